@@ -1,0 +1,40 @@
+#include "app/desktop.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace velutra {
+namespace {
+
+class TkDesktop final : public Desktop {
+ public:
+  std::string choose_file_to_open(tk::Interp& interp, const std::vector<FileType>& types) override {
+    std::vector<tk::Obj> entries;
+    for (const FileType& type : types) {
+      entries.push_back(tk::Obj::list({type.label, tk::Obj::list_of(type.patterns)}));
+    }
+    return interp.call({"tk_getOpenFile", "-filetypes", tk::Obj::list(entries)});
+  }
+
+  void show_error(tk::Interp& interp, const std::string& message) override {
+    interp.call({"tk_messageBox", "-type", "ok", "-icon", "error", "-title", kErrorTitle,
+                 "-message", message});
+  }
+
+  void show_info(tk::Interp& interp, const std::string& message) override {
+    interp.call({"tk_messageBox", "-type", "ok", "-icon", "info", "-title", kInfoTitle,
+                 "-message", message});
+  }
+
+  void end_program(tk::Interp& interp, int status) override {
+    interp.try_call({"destroy", "."});
+    std::fflush(stdout);
+    std::exit(status);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Desktop> make_tk_desktop() { return std::make_unique<TkDesktop>(); }
+
+}  // namespace velutra

@@ -1,0 +1,38 @@
+// What the window needs from the desktop: the file chooser, the message
+// boxes and the end of the program. Tests put a fake in its place.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tk/interp.hpp"
+
+namespace velutra {
+
+struct FileType {
+  std::string label;
+  std::vector<std::string> patterns;
+};
+
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  // The full path of the chosen file, or empty text when the user cancels.
+  virtual std::string choose_file_to_open(tk::Interp& interp, const std::vector<FileType>& types) = 0;
+  // A modal box with one OK button; returns when the user has closed it.
+  virtual void show_error(tk::Interp& interp, const std::string& message) = 0;
+  virtual void show_info(tk::Interp& interp, const std::string& message) = 0;
+  // Destroys the main window and ends the program with `status`. The fake
+  // used by tests returns; callers return straight after calling it.
+  virtual void end_program(tk::Interp& interp, int status) = 0;
+};
+
+// The title of every error box, and of the information box.
+inline constexpr const char* kErrorTitle = "VelutraDesk Error";
+inline constexpr const char* kInfoTitle = "Info";
+
+// Tk's own dialogs, and std::exit.
+std::unique_ptr<Desktop> make_tk_desktop();
+
+}  // namespace velutra

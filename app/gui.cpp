@@ -1,0 +1,188 @@
+#include "app/gui.hpp"
+
+#include <tk.h>
+
+#include "app/executable_folder.hpp"
+
+namespace velutra {
+
+using tk::Obj;
+using tk::Widget;
+
+GUI::GUI(std::unique_ptr<Desktop> desktop_) : desktop(std::move(desktop_)) {
+  engine_folder = executable_folder();
+
+  // 1. The root window: title and initial size, kept whatever the content asks.
+  interp.call({"wm", "title", ".", std::string("VELUTRA_") + version});
+  interp.call({"wm", "geometry", ".", "1024x700"});
+
+  // 2. Texts, tables and input state start with their member initialisers.
+  // 3. Theme and styles.
+  configure_styles();
+
+  // 4. Root grid: two equal columns; rows 1 and 2 share the extra height.
+  interp.call({"grid", "columnconfigure", ".", 0, "-weight", 1});
+  interp.call({"grid", "columnconfigure", ".", 1, "-weight", 1});
+  interp.call({"grid", "rowconfigure", ".", 0, "-weight", 0});
+  interp.call({"grid", "rowconfigure", ".", 1, "-weight", 1});
+  interp.call({"grid", "rowconfigure", ".", 2, "-weight", 1});
+
+  // 5.-9. The areas, in this order: creation order is also the focus order.
+  build_input_box();
+  build_models_box();
+  build_input_table_area();
+  build_results_area();
+  build_bottom_strip();
+}
+
+GUI::~GUI() = default;
+
+void GUI::configure_styles() {
+  // No focus ring on buttons: a zero focus thickness, in the button's own
+  // colour. (An empty focus colour makes this Tk's clam theme loop forever
+  // in its first layout.)
+  interp.call({"ttk::style", "theme", "use", "clam"});
+  interp.call({"ttk::style", "configure", "TButton", "-background", "gray97", "-foreground", "black",
+               "-focuscolor", "gray97", "-focusthickness", 0, "-relief", "solid", "-borderwidth", 1,
+               "-padding", 5});
+  interp.call({"ttk::style", "map", "TButton", "-background",
+               Obj::list_of({"disabled", "lightgray", "active", "gray97", "!disabled", "gray97"})});
+  interp.call({"ttk::style", "configure", "Bold.TLabel", "-font",
+               Obj::list({"TkDefaultFont", 9, "bold"})});
+  interp.call({"ttk::style", "configure", "Red.TLabel", "-foreground", "red"});
+  interp.call({"ttk::style", "configure", "Crema.TFrame", "-background", kCream,
+               "-fieldbackground", kCream, "-borderwidth", 0, "-relief", "flat"});
+  interp.call({"ttk::style", "configure", "green.Horizontal.TProgressbar", "-foreground", "green",
+               "-background", "green"});
+}
+
+namespace {
+
+// A classic frame with a one-pixel green outline.
+Widget outlined_frame(tk::Interp& interp, const std::string& path, const std::string& background) {
+  std::vector<Obj> words{"frame", path, "-highlightthickness", 1, "-highlightcolor", "green",
+                         "-highlightbackground", "green"};
+  if (!background.empty()) {
+    words.push_back("-background");
+    words.push_back(background);
+  }
+  interp.call(words);
+  return Widget(interp, path);
+}
+
+void weigh_first_cell(tk::Interp& interp, const Widget& w) {
+  interp.call({"grid", "rowconfigure", w.path(), 0, "-weight", 1});
+  interp.call({"grid", "columnconfigure", w.path(), 0, "-weight", 1});
+}
+
+}  // namespace
+
+void GUI::build_input_box() {
+  const Widget outer = outlined_frame(interp, ".input_box", "#D3D3D3");
+  outer.grid({"-row", 0, "-column", 0, "-sticky", "nw", "-padx", Obj::list({25, 25}), "-pady",
+              Obj::list({25, 1})});
+  weigh_first_cell(interp, outer);
+  const Widget inner = Widget::create(interp, "ttk::frame", ".input_box.inner");
+  inner.grid({"-row", 0, "-column", 0, "-sticky", "nsew"});
+  weigh_first_cell(interp, inner);
+
+  const std::string open_command = interp.command([this](const tk::Args&) {
+    open();
+    return std::string();
+  });
+  input_button = Widget::create(interp, "ttk::button", ".input_box.inner.input", {"-text", "INPUT",
+                                "-takefocus", 0, "-command", open_command});
+  input_button.grid({"-row", 0, "-column", 0, "-sticky", "nw", "-padx", 5, "-pady", Obj::list({5, 1})});
+
+  build_parameters_frame(inner);
+}
+
+void GUI::build_models_box() {
+  const Widget outer = outlined_frame(interp, ".models_box", "lightgray");
+  outer.grid({"-row", 0, "-column", 1, "-sticky", "ne", "-padx", Obj::list({25, 25}), "-pady",
+              Obj::list({25, 1})});
+  const Widget inner = Widget::create(interp, "ttk::frame", ".models_box.inner");
+  inner.grid({"-row", 0, "-column", 0, "-sticky", "ne"});
+  weigh_first_cell(interp, inner);
+  build_models_frame(inner);
+}
+
+void GUI::build_input_table_area() {
+  frame_borde3 = Widget::create(interp, "frame", ".frame_borde3",
+                                {"-background", kCream, "-borderwidth", 1, "-relief", "flat",
+                                 "-width", 300, "-height", 200});
+  frame_borde3.grid({"-row", 1, "-column", 0, "-sticky", "nw", "-padx", Obj::list({25, 1}), "-pady",
+                     Obj::list({25, 10})});
+  // The area keeps the size set on it, not the size of the table inside.
+  interp.call({"grid", "propagate", frame_borde3.path(), 0});
+  weigh_first_cell(interp, frame_borde3);
+
+  container3 = Widget::create(interp, "ttk::frame", ".frame_borde3.container3",
+                              {"-style", "Crema.TFrame", "-relief", "flat", "-borderwidth", 0});
+  container3.grid({"-row", 0, "-column", 0, "-sticky", "nsew"});
+  weigh_first_cell(interp, container3);
+}
+
+void GUI::build_results_area() {
+  frame_borde4 = outlined_frame(interp, ".frame_borde4", "");
+  frame_borde4.grid({"-row", 1, "-column", 1, "-sticky", "ne", "-padx", Obj::list({25, 25}), "-pady",
+                     Obj::list({25, 1})});
+  weigh_first_cell(interp, frame_borde4);
+
+  const Widget inner = Widget::create(interp, "ttk::frame", ".frame_borde4.inner",
+                                      {"-width", 450, "-height", 350});
+  inner.grid({"-row", 0, "-column", 0, "-sticky", "nsew"});
+  interp.call({"grid", "propagate", inner.path(), 0});
+  weigh_first_cell(interp, inner);
+
+  const std::string pane = ".frame_borde4.inner.resultado";
+  const std::string xs = ".frame_borde4.inner.x_scroll";
+  const std::string ys = ".frame_borde4.inner.y_scroll";
+  resultado_widget = Widget::create(interp, "text", pane,
+                                    {"-wrap", "none", "-height", 43, "-width", widthText,
+                                     "-xscrollcommand", Obj::list({xs, "set"}),
+                                     "-yscrollcommand", Obj::list({ys, "set"})});
+  resultado_widget.grid({"-row", 0, "-column", 0, "-sticky", "nsew"});
+  x_scroll = Widget::create(interp, "scrollbar", xs,
+                            {"-orient", "horizontal", "-command", Obj::list({pane, "xview"})});
+  x_scroll.grid({"-row", 1, "-column", 0, "-sticky", "ew"});
+  y_scroll = Widget::create(interp, "scrollbar", ys,
+                            {"-orient", "vertical", "-command", Obj::list({pane, "yview"})});
+  y_scroll.grid({"-row", 0, "-column", 1, "-sticky", "ns"});
+
+  frame_borde4.grid_remove();
+}
+
+void GUI::build_bottom_strip() {
+  container5 = Widget::create(interp, "ttk::frame", ".container5", {"-style", "Crema.TFrame"});
+  container5.grid({"-row", 2, "-column", 0, "-columnspan", 2, "-sticky", "nsew", "-padx",
+                   Obj::list({25, 25}), "-pady", Obj::list({10, 10})});
+  interp.call({"grid", "columnconfigure", container5.path(), 0, "-weight", 1});
+  interp.call({"grid", "columnconfigure", container5.path(), 1, "-weight", 0});
+  interp.call({"grid", "rowconfigure", container5.path(), 0, "-weight", 1});
+
+  const std::string run_command = interp.command([this](const tk::Args&) {
+    Velutra();
+    return std::string();
+  });
+  run_button = Widget::create(interp, "ttk::button", ".container5.run",
+                              {"-text", "RUN", "-takefocus", 0, "-command", run_command});
+  run_button.state("disabled");
+  run_button.grid({"-row", 2, "-column", 1, "-sticky", "se", "-padx", 5, "-pady", 5});
+
+  pb = Widget::create(interp, "ttk::progressbar", ".container5.pb",
+                      {"-orient", "horizontal", "-length", 200, "-mode", "determinate",
+                       "-maximum", 100, "-style", "green.Horizontal.TProgressbar"});
+  pb.grid({"-row", 2, "-column", 0, "-sticky", "sw", "-padx", 5, "-pady", 5});
+  pb.grid_remove();
+}
+
+void GUI::clear_text() { resultado_widget.call({"delete", "1.0", "end"}); }
+
+void GUI::set_run_enabled(bool enabled) { run_button.state(enabled ? "!disabled" : "disabled"); }
+
+void GUI::hide_progress_bar() { pb.grid_remove(); }
+
+void GUI::run() { Tk_MainLoop(); }
+
+}  // namespace velutra

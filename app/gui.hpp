@@ -1,0 +1,102 @@
+// The main window: Tk's root window, the owner of every widget, the option
+// table, the model flags and the input state, and the home of every handler.
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/desktop.hpp"
+#include "app/number_tests.hpp"
+#include "app/option_table.hpp"
+#include "input/input_state.hpp"
+#include "tables/table_view.hpp"
+#include "tk/interp.hpp"
+#include "tk/widget.hpp"
+
+namespace velutra {
+
+inline constexpr const char* version = "v1.2.2";
+inline constexpr const char* OS = "_U";
+inline constexpr const char* kCream = "#fffdd0";
+
+// The result of handing an opened input file to its reader.
+struct LoadOutcome {
+  enum class Kind {
+    loaded,  // `table` holds the filled table view, not yet placed
+    failed,  // the reader showed its box, if any; the load reset follows
+    fatal,   // the reader showed its box; the program ends with status 1
+  };
+  Kind kind = Kind::failed;
+  std::unique_ptr<TableView> table;
+
+  static LoadOutcome failure() { return {}; }
+  static LoadOutcome fatal_end() { return {Kind::fatal, nullptr}; }
+  static LoadOutcome success(std::unique_ptr<TableView> t) { return {Kind::loaded, std::move(t)}; }
+};
+
+class GUI {
+ public:
+  static bool is_float(std::string_view text) { return velutra::is_float(text); }
+  static bool is_int(std::string_view text) { return velutra::is_int(text); }
+
+  // Builds the whole window. Tests pass a fake desktop.
+  explicit GUI(std::unique_ptr<Desktop> desktop = make_tk_desktop());
+  ~GUI();
+  GUI(const GUI&) = delete;
+  GUI& operator=(const GUI&) = delete;
+
+  void clear_text();
+  void open();     // the INPUT command
+  void Velutra();  // the RUN command
+
+  // Runs the event loop until the window is closed.
+  void run();
+
+  // ---- window state ----
+  tk::Interp interp;
+  std::unique_ptr<Desktop> desktop;
+
+  OptionTable dic = initial_options();
+  OptionTable modeltypes = initial_model_flags();
+  InputState input;
+  std::unique_ptr<TableView> table1;
+
+  // Folder of the engine and of its results folder: the folder of the running
+  // executable. Tests point it elsewhere.
+  std::string engine_folder;
+
+  // ---- widgets ----
+  tk::Widget input_button;
+  tk::Widget frame_borde3, container3;
+  tk::Widget frame_borde4, resultado_widget, x_scroll, y_scroll;
+  static constexpr int widthText = 75;
+  tk::Widget container5, run_button, pb;
+
+ private:
+  void configure_styles();
+  void build_input_box();
+  void build_models_box();
+  void build_input_table_area();
+  void build_results_area();
+  void build_bottom_strip();
+
+  // The parameter panel, built inside the input box and the models box.
+  void build_parameters_frame(const tk::Widget& parent);
+  void build_models_frame(const tk::Widget& parent);
+
+  // The readers behind the INPUT command's dispatch by extension.
+  LoadOutcome load_discrete(std::istream& file);
+  LoadOutcome load_continuous(std::istream& file);
+
+  void load_reset();
+  void place_table();
+
+ public:
+  // Shared widget actions of the other handlers.
+  void set_run_enabled(bool enabled);
+  void hide_progress_bar();
+};
+
+}  // namespace velutra

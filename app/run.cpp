@@ -1,0 +1,8 @@
+// The RUN command. Not built yet.
+#include "app/gui.hpp"
+
+namespace velutra {
+
+void GUI::Velutra() {}
+
+}  // namespace velutra

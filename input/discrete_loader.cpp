@@ -1,0 +1,9 @@
+// Discrete mating files (.txt, .dat). Reading is not built yet: every file
+// ends in the load reset.
+#include "app/gui.hpp"
+
+namespace velutra {
+
+LoadOutcome GUI::load_discrete(std::istream&) { return LoadOutcome::failure(); }
+
+}  // namespace velutra

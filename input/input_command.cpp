@@ -1,0 +1,79 @@
+// The INPUT command: choose a file, clear what the last choice and the last
+// run left on screen, record the file, read it and place its table.
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "app/gui.hpp"
+#include "input/input_path.hpp"
+
+namespace velutra {
+
+void GUI::open() {
+  hide_progress_bar();
+
+  input.fh = desktop->choose_file_to_open(
+      interp, {{"Velutra", {"*.txt", "*.dat", "*.csv", "*.tsv"}}});
+
+  if (!input.fh.empty()) {
+    if (table1) {
+      if (table1->widget().exists()) table1->destroy_table();
+      table1.reset();
+      interp.update_idletasks();
+    }
+    clear_text();
+    frame_borde4.grid_remove();
+
+    SplitPath split = split_chosen_path(input.fh);
+    input.path = std::move(split.path);
+    input.filename = std::move(split.filename);
+
+    const InputKind kind = input_kind_of(input.filename);
+    if (kind != InputKind::other) {
+      LoadOutcome outcome;
+      {
+        std::ifstream file(interp.to_native(input.fh), std::ios::binary);
+        if (!file) {
+          const int error = errno;
+          desktop->show_error(interp, "Cannot open " + input.filename + ": " +
+                                          (error ? std::strerror(error) : "unknown error"));
+        } else {
+          outcome = kind == InputKind::discrete ? load_discrete(file) : load_continuous(file);
+        }
+      }  // the file is closed here, whatever the outcome
+
+      switch (outcome.kind) {
+        case LoadOutcome::Kind::fatal:
+          desktop->end_program(interp, 1);
+          return;
+        case LoadOutcome::Kind::failed:
+          load_reset();
+          return;
+        case LoadOutcome::Kind::loaded:
+          table1 = std::move(outcome.table);
+          place_table();
+          break;
+      }
+    }
+  }
+
+  input.isfile = !input.filename.empty();
+  set_run_enabled(input.isfile);
+}
+
+void GUI::load_reset() {
+  input.filename.clear();
+  input.isfile = false;
+  set_run_enabled(false);
+}
+
+void GUI::place_table() {
+  const tk::Widget& table = table1->widget();
+  table.grid({"-row", 0, "-column", 0, "-sticky", "nsew", "-padx", 10, "-pady", 10});
+  // A format-4 list is 15 pixels wider than its visible area.
+  const int extra = input.format == 4 ? 15 : 0;
+  frame_borde3.configure({"-width", table1->max_width() + extra, "-height", table1->max_height()});
+  container3.configure({"-width", table.winfo("reqwidth")});
+}
+
+}  // namespace velutra

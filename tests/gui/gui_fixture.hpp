@@ -1,0 +1,105 @@
+// The real window under X, with the desktop seam replaced by a recording fake.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/gui.hpp"
+
+namespace velutra::testing {
+
+class FakeDesktop : public Desktop {
+ public:
+  std::deque<std::string> choices;  // what the chooser returns next; empty means cancel
+  std::vector<FileType> offered_types;
+  int chooser_calls = 0;
+  std::vector<std::string> errors;
+  std::vector<std::string> infos;
+  std::optional<int> exit_status;
+  // Called while a box is "open", to look at the window at that moment.
+  std::function<void(const std::string&)> on_error;
+  std::function<void(const std::string&)> on_info;
+
+  std::string choose_file_to_open(tk::Interp&, const std::vector<FileType>& types) override {
+    ++chooser_calls;
+    offered_types = types;
+    if (choices.empty()) return {};
+    std::string next = choices.front();
+    choices.pop_front();
+    return next;
+  }
+  void show_error(tk::Interp&, const std::string& message) override {
+    errors.push_back(message);
+    if (on_error) on_error(message);
+  }
+  void show_info(tk::Interp&, const std::string& message) override {
+    infos.push_back(message);
+    if (on_info) on_info(message);
+  }
+  void end_program(tk::Interp&, int status) override { exit_status = status; }
+};
+
+class GuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto fake = std::make_unique<FakeDesktop>();
+    desktop = fake.get();
+    gui = std::make_unique<GUI>(std::move(fake));
+    gui->interp.call({".", "configure", "-background", kCream});
+    settle();
+  }
+  void TearDown() override { gui.reset(); }
+
+  tk::Interp& interp() { return gui->interp; }
+
+  // Lets Tk map and lay out everything pending.
+  void settle() {
+    interp().update();
+    interp().update_idletasks();
+  }
+
+  // Waits for `condition`, processing events, for at most `timeout`.
+  bool wait_until(const std::function<bool()>& condition,
+                  std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      interp().update();
+    }
+    return true;
+  }
+
+  // Presses INPUT with the chooser answering `path` (empty text: cancel).
+  void choose(const std::string& path) {
+    if (!path.empty()) desktop->choices.push_back(path);
+    gui->open();
+    settle();
+  }
+
+  bool run_enabled() { return !gui->run_button.instate("disabled"); }
+
+  // The options a widget was gridded with, as a map.
+  std::map<std::string, std::string> grid_options(const tk::Widget& w) {
+    const std::vector<std::string> items = w.grid_info();
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 0; i + 1 < items.size(); i += 2) out[items[i]] = items[i + 1];
+    return out;
+  }
+
+  int winfo(const std::string& what, const std::string& path) {
+    return std::stoi(interp().call({"winfo", what, path}));
+  }
+
+  FakeDesktop* desktop = nullptr;
+  std::unique_ptr<GUI> gui;
+};
+
+}  // namespace velutra::testing

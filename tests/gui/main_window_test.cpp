@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "gui_fixture.hpp"
+
+namespace velutra::testing {
+namespace {
+
+using MainWindowTest = GuiTest;
+
+TEST_F(MainWindowTest, OpensTitledAtItsSizeWithRunDisabledAndNothingShown) {
+  EXPECT_EQ(interp().call({"wm", "title", "."}), "VELUTRA_v1.2.2");
+  ASSERT_TRUE(wait_until([&] { return winfo("width", ".") == 1024; }));
+  EXPECT_EQ(winfo("height", "."), 700);
+  EXPECT_EQ(interp().call({"ttk::style", "theme", "use"}), "clam");
+  EXPECT_EQ(interp().call({".", "cget", "-background"}), "#fffdd0");
+  EXPECT_FALSE(run_enabled());
+  EXPECT_FALSE(gui->pb.is_gridded());
+  EXPECT_FALSE(gui->frame_borde4.is_gridded());
+  EXPECT_EQ(gui->resultado_widget.call({"get", "1.0", "end-1c"}), "");
+  EXPECT_FALSE(gui->input.isfile);
+  EXPECT_EQ(gui->input.path, "./");
+  EXPECT_EQ(gui->input.filename, "");
+}
+
+TEST_F(MainWindowTest, StartsWithTheOptionsAndModelFlagsThatAreSent) {
+  std::vector<std::string> sent;
+  for (const auto& [key, value] : gui->dic) sent.insert(sent.end(), {key, value});
+  for (const auto& [key, value] : gui->modeltypes) sent.insert(sent.end(), {key, value});
+  const std::vector<std::string> expected{
+      "-SL", "0.05", "-SLmodel", "0.05", "-numiter", "10000", "-IC", "AIC", "-normalize", "0",
+      "-rdistrib", "0", "-zeros", "1e-06", "-models_choice", "1", "-models_bias", "1",
+      "-models_femcompet", "1", "-models_malecompet", "1", "-models_seppar", "1",
+      "-models_double", "0", "-models_all", "0", "-models_none", "0"};
+  EXPECT_EQ(sent, expected);
+}
+
+TEST_F(MainWindowTest, PlacesTheFiveAreasInTheirCells) {
+  struct Area {
+    std::string path;
+    std::string row, column, sticky, padx, pady;
+  };
+  const Area areas[] = {
+      {".input_box", "0", "0", "nw", "25", "25 1"},
+      {".models_box", "0", "1", "ne", "25", "25 1"},
+      {".frame_borde3", "1", "0", "nw", "25 1", "25 10"},
+      {".container5", "2", "0", "nesw", "25", "10"},
+  };
+  for (const Area& a : areas) {
+    auto info = grid_options(tk::Widget(interp(), a.path));
+    EXPECT_EQ(info["-row"], a.row) << a.path;
+    EXPECT_EQ(info["-column"], a.column) << a.path;
+    EXPECT_EQ(info["-sticky"], a.sticky) << a.path;
+    EXPECT_EQ(info["-padx"], a.padx) << a.path;
+    EXPECT_EQ(info["-pady"], a.pady) << a.path;
+  }
+  EXPECT_EQ(grid_options(gui->container5)["-columnspan"], "2");
+  EXPECT_EQ(interp().call({".input_box", "cget", "-background"}), "#D3D3D3");
+  EXPECT_EQ(interp().call({".models_box", "cget", "-highlightbackground"}), "green");
+  EXPECT_EQ(interp().call({".models_box", "cget", "-highlightthickness"}), "1");
+
+  // The results area keeps its cell while hidden, and comes back into it.
+  gui->frame_borde4.grid_show();
+  auto results = grid_options(gui->frame_borde4);
+  EXPECT_EQ(results["-row"], "1");
+  EXPECT_EQ(results["-column"], "1");
+  EXPECT_EQ(results["-sticky"], "ne");
+  settle();
+  EXPECT_EQ(winfo("width", ".frame_borde4.inner"), 450);
+  EXPECT_EQ(winfo("height", ".frame_borde4.inner"), 350);
+
+  EXPECT_EQ(winfo("width", ".frame_borde3"), 300);
+  EXPECT_EQ(winfo("height", ".frame_borde3"), 200);
+
+  auto run = grid_options(gui->run_button);
+  EXPECT_EQ(run["-row"], "2");
+  EXPECT_EQ(run["-column"], "1");
+  EXPECT_EQ(run["-sticky"], "es");
+  gui->pb.grid_show();
+  auto bar = grid_options(gui->pb);
+  EXPECT_EQ(bar["-column"], "0");
+  EXPECT_EQ(bar["-sticky"], "sw");
+  EXPECT_EQ(gui->pb.cget("-style"), "green.Horizontal.TProgressbar");
+  EXPECT_EQ(gui->pb.cget("-length"), "200");
+}
+
+TEST_F(MainWindowTest, SharesExtraWidthAndHeightEqually) {
+  ASSERT_TRUE(wait_until([&] { return winfo("width", ".") == 1024; }));
+  const auto bbox = [&](int column, int row) {
+    return tk::split_list(interp(), interp().call({"grid", "bbox", ".", column, row}));
+  };
+  const auto before_col0 = std::stoi(bbox(0, 0)[2]);
+  const auto before_col1 = std::stoi(bbox(1, 0)[2]);
+  const auto before_row1 = std::stoi(bbox(0, 1)[3]);
+  const auto before_row2 = std::stoi(bbox(0, 2)[3]);
+  const auto before_row0 = std::stoi(bbox(0, 0)[3]);
+
+  interp().call({"wm", "geometry", ".", "1224x900"});
+  ASSERT_TRUE(wait_until([&] { return winfo("width", ".") == 1224 && winfo("height", ".") == 900; }));
+  EXPECT_EQ(std::stoi(bbox(0, 0)[2]) - before_col0, 100);
+  EXPECT_EQ(std::stoi(bbox(1, 0)[2]) - before_col1, 100);
+  EXPECT_EQ(std::stoi(bbox(0, 0)[3]), before_row0);
+  EXPECT_EQ(std::stoi(bbox(0, 1)[3]) - before_row1, 100);
+  EXPECT_EQ(std::stoi(bbox(0, 2)[3]) - before_row2, 100);
+
+  // The models box stays at the top right, RUN at the bottom right of the strip.
+  const int models_right = winfo("rootx", ".models_box") + winfo("width", ".models_box");
+  EXPECT_EQ(winfo("rootx", ".") + 1224 - models_right, 25);
+  const int strip_right = winfo("rootx", ".container5") + winfo("width", ".container5");
+  const int run_right = winfo("rootx", gui->run_button.path()) + winfo("width", gui->run_button.path());
+  EXPECT_EQ(strip_right - run_right, 5);
+  const int strip_bottom = winfo("rooty", ".container5") + winfo("height", ".container5");
+  const int run_bottom = winfo("rooty", gui->run_button.path()) + winfo("height", gui->run_button.path());
+  EXPECT_EQ(strip_bottom - run_bottom, 5);
+}
+
+TEST_F(MainWindowTest, ClearTextEmptiesThePaneAndLeavesTheAreaAlone) {
+  gui->clear_text();
+  EXPECT_EQ(gui->resultado_widget.call({"get", "1.0", "end-1c"}), "");
+  gui->resultado_widget.call({"insert", "end", "some\nlines"});
+  gui->frame_borde4.grid_show();
+  gui->clear_text();
+  EXPECT_EQ(gui->resultado_widget.call({"get", "1.0", "end-1c"}), "");
+  EXPECT_TRUE(gui->frame_borde4.is_gridded());
+}
+
+TEST_F(MainWindowTest, InputAndRunNeverTakeTheFocus) {
+  EXPECT_EQ(gui->input_button.cget("-takefocus"), "0");
+  EXPECT_EQ(gui->run_button.cget("-takefocus"), "0");
+}
+
+}  // namespace
+}  // namespace velutra::testing

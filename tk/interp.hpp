@@ -1,0 +1,121 @@
+// A thin binding over Tcl/Tk 8.6.
+//
+// Every call into the interpreter is one argument vector (Tcl_EvalObjv): the
+// command word, then each argument as its own object. Text from files, fields
+// or paths never passes through script text, so nothing of it is evaluated.
+#pragma once
+
+#include <tcl.h>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tk {
+
+// A Tcl error, carrying the interpreter's own message.
+class TclError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// UTF-8 in the form Tcl expects (malformed bytes become U+FFFD, NUL becomes
+// Tcl's two-byte form), and back to standard UTF-8 (Tcl hands out characters
+// above U+FFFF as surrogate pairs once it has worked on a string).
+std::string to_tcl_text(std::string_view utf8);
+std::string from_tcl_text(const char* bytes, std::size_t length);
+std::string from_tcl_text(Tcl_Obj* obj);
+
+// An owned reference to a Tcl object.
+class Obj {
+ public:
+  Obj() = default;
+  explicit Obj(Tcl_Obj* obj);  // takes a new reference
+  Obj(std::string_view text);  // NOLINT: implicit on purpose, words read as text
+  Obj(const std::string& text) : Obj(std::string_view(text)) {}  // NOLINT
+  Obj(const char* text) : Obj(std::string_view(text)) {}          // NOLINT
+  Obj(int value);                                                  // NOLINT
+  Obj(long value);                                                 // NOLINT
+  Obj(long long value);                                            // NOLINT
+  Obj(double value);                                               // NOLINT
+
+  static Obj list(const std::vector<Obj>& items);
+  static Obj list(std::initializer_list<Obj> items);
+  static Obj list_of(const std::vector<std::string>& items);
+
+  Obj(const Obj& other);
+  Obj(Obj&& other) noexcept;
+  Obj& operator=(Obj other) noexcept;
+  ~Obj();
+
+  Tcl_Obj* get() const { return obj_; }
+  explicit operator bool() const { return obj_ != nullptr; }
+  std::string str() const;
+
+ private:
+  Tcl_Obj* obj_ = nullptr;
+};
+
+// The arguments a registered command was called with, the command word left out.
+using Args = std::vector<std::string>;
+using Callback = std::function<std::string(const Args&)>;
+
+// One Tcl interpreter with Tk loaded in it; owns the commands it registers.
+class Interp {
+ public:
+  // Creates the interpreter and loads Tk, which needs a display.
+  Interp();
+  ~Interp();
+  Interp(const Interp&) = delete;
+  Interp& operator=(const Interp&) = delete;
+
+  Tcl_Interp* raw() const { return interp_; }
+
+  // Runs one command given as words; returns its result, throws TclError.
+  std::string call(std::initializer_list<Obj> words);
+  std::string call(const std::vector<Obj>& words);
+  Obj call_obj(const std::vector<Obj>& words);
+  // Runs the command and reports a Tcl error as false instead of throwing.
+  bool try_call(const std::vector<Obj>& words);
+
+  // Registers `callback` as a new Tcl command and returns its name. An
+  // exception thrown by the callback never reaches Tcl: it is written to
+  // standard error and the command answers `on_exception` instead, so that,
+  // say, a validation command keeps working after a fault.
+  std::string command(Callback callback, std::string on_exception = "");
+  // Registers a callback under a fixed name.
+  void command_named(const std::string& name, Callback callback,
+                     std::string on_exception = "");
+
+  // Calls `on_write` after every write of the global variable `name`.
+  void trace_write(const std::string& name, std::function<void()> on_write);
+
+  void set_var(const std::string& name, const Obj& value);
+  std::string get_var(const std::string& name);
+
+  // `update idletasks`: layout and redraw, no user input.
+  void update_idletasks();
+  // `update`: every pending event, user input included (used by tests).
+  void update();
+
+  // A UTF-8 path as the operating system's bytes (the system encoding).
+  std::string to_native(const std::string& utf8) const;
+
+ private:
+  struct Registration;
+  static int dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+  static void release(ClientData data);
+
+  Tcl_Interp* interp_ = nullptr;
+  unsigned next_id_ = 0;
+  std::vector<std::unique_ptr<std::function<void()>>> traces_;
+};
+
+// Splits a Tcl list into its elements.
+std::vector<std::string> split_list(Interp& interp, const std::string& list);
+
+}  // namespace tk
