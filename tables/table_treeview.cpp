@@ -1,0 +1,294 @@
+#include "tables/table_treeview.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace velutra {
+namespace {
+
+std::string next_path(const tk::Widget& parent) {
+  static unsigned counter = 0;
+  const std::string base = parent.path() == "." ? "" : parent.path();
+  return base + ".rowlist" + std::to_string(++counter);
+}
+
+}  // namespace
+
+TableTreeview::TableTreeview(const tk::Widget& parent, Settings s)
+    : nrows(std::max(0, s.nrows)),
+      ncols(s.ncols),
+      colwidth(s.colwidth),
+      col_headers(std::move(s.col_headers)),
+      header_font(std::move(s.header_font)),
+      interp_(parent.interp()) {
+  // Size rules, before anything is built.
+  max_width_ = s.max_width != 0 ? s.max_width : ncols * (colwidth + 10);
+  if (colwidth == 0) {
+    if (ncols < 1) throw std::invalid_argument("A list needs at least one column to size them");
+    colwidth = max_width_ / ncols - 5;
+  }
+  max_height_ = s.max_height;
+  display_rows_ = static_cast<std::size_t>(nrows);
+
+  std::vector<tk::Obj> create = {"ttk::frame", next_path(parent)};
+  create.insert(create.end(), s.frame_options.begin(), s.frame_options.end());
+  interp_.call(create);
+  frame_ = tk::Widget(interp_, create[1].str());
+
+  // The style table is global: every list sets these again.
+  interp_.call({"ttk::style", "configure", "mystyle.Treeview", "-highlightthickness", 0, "-bd", 0,
+                "-font", tk::Obj::list({"Calibri", 11})});
+  interp_.call({"ttk::style", "configure", "mystyle.Treeview.Heading", "-background", "green3",
+                "-font", tk::Obj::list_of(header_font)});
+
+  if (col_headers.empty())
+    for (int n = 1; n <= ncols; ++n) col_headers.push_back("Col " + std::to_string(n));
+
+  try {
+    create_scrollable_area();
+    build_table();
+  } catch (...) {
+    destroy_table();
+    throw;
+  }
+}
+
+TableTreeview::~TableTreeview() {
+  try {
+    destroy_table();
+  } catch (const std::exception&) {
+    // The interpreter is going away with the window; nothing is left to free.
+  }
+}
+
+void TableTreeview::create_scrollable_area() {
+  const std::string& p = frame_.path();
+  canvas = tk::Widget::create(interp_, "canvas", p + ".canvas",
+                              {"-width", max_width_, "-height", max_height_});
+  tree_frame = tk::Widget::create(interp_, "ttk::frame", canvas.path() + ".tree_frame");
+  inner_window = interp_.call({canvas.path(), "create", "window", 0, 0, "-anchor", "nw",
+                               "-window", tree_frame.path()});
+
+  const std::string view = interp_.command(
+      [this](const tk::Args& args) {
+        yview(args);
+        return std::string();
+      },
+      "");
+  commands_.push_back(view);
+  scroll_x = tk::Widget::create(interp_, "ttk::scrollbar", p + ".scroll_x",
+                                {"-orient", "horizontal", "-command",
+                                 tk::Obj::list({canvas.path(), "xview"})});
+  scroll_y = tk::Widget::create(interp_, "ttk::scrollbar", p + ".scroll_y",
+                                {"-orient", "vertical", "-command", view});
+  // The canvas moves sideways only; up and down, the rows themselves move.
+  canvas.configure({"-xscrollcommand", tk::Obj::list({scroll_x.path(), "set"})});
+
+  canvas.grid({"-row", 0, "-column", 0, "-sticky", "nsew"});
+  scroll_x.grid({"-row", 1, "-column", 0, "-sticky", "ew"});
+  scroll_y.grid({"-row", 0, "-column", 1, "-sticky", "ns"});
+  scroll_x.grid_remove();
+  scroll_y.grid_remove();
+  interp_.call({"grid", "rowconfigure", p, 0, "-weight", 1});
+  interp_.call({"grid", "columnconfigure", p, 0, "-weight", 1});
+
+  const std::string resized = interp_.command(
+      [this](const tk::Args&) {
+        update_scroll_region();
+        return std::string();
+      },
+      "");
+  commands_.push_back(resized);
+  interp_.call({"bind", tree_frame.path(), "<Configure>", resized});
+}
+
+void TableTreeview::build_table() {
+  tree = tk::Widget::create(interp_, "ttk::treeview", tree_frame.path() + ".tree",
+                            {"-columns", tk::Obj::list_of(col_headers), "-show", "headings",
+                             "-height", 0, "-style", "mystyle.Treeview"});
+  for (const std::string& heading : col_headers) {
+    tree.call({"heading", heading, "-text", heading, "-anchor", "center"});
+    tree.call({"column", heading, "-width", colwidth, "-anchor", "center"});
+    // Tk keeps columns at least 20 pixels wide unless told otherwise.
+    if (colwidth < 20) tree.call({"column", heading, "-minwidth", std::max(0, colwidth)});
+  }
+  // The list's height is worked out from the heading and row heights rather
+  // than laid out: measure them once.
+  heading_height_ = tree.winfo_int("reqheight");
+  tree.configure({"-height", 1});
+  row_height_ = std::max(1, tree.winfo_int("reqheight") - heading_height_);
+  fit_rows_ = std::max(1, (max_height_ - heading_height_) / row_height_);
+  shown_rows_ = 0;
+  tree.configure({"-height", 0});
+
+  tree.grid({"-row", 0, "-column", 0, "-sticky", "nsew", "-padx", 0, "-pady", 0});
+
+  // The wheel over the list scrolls the rows, three a notch.
+  const std::string& view = commands_.front();
+  for (const tk::Widget* w : {&tree, &canvas}) {
+    interp_.call({"bind", w->path(), "<Button-4>", tk::Obj::list({view, "scroll", -3, "units"})});
+    interp_.call({"bind", w->path(), "<Button-5>", tk::Obj::list({view, "scroll", 3, "units"})});
+  }
+  const std::string wheel = interp_.command(
+      [this](const tk::Args& args) {
+        const int delta = args.empty() ? 0 : std::stoi(args[0]);
+        if (delta != 0) yview({"scroll", std::to_string(delta > 0 ? -3 : 3), "units"});
+        return std::string();
+      },
+      "");
+  commands_.push_back(wheel);
+  interp_.call({"bind", tree.path(), "<MouseWheel>", tk::Obj::list({wheel, "%D"})});
+  interp_.call({"bind", canvas.path(), "<MouseWheel>", tk::Obj::list({wheel, "%D"})});
+
+  interp_.call({"update", "idletasks"});
+  update_scroll_region();
+}
+
+void TableTreeview::insert_row(const std::vector<std::string>& values) {
+  if (values.size() != static_cast<std::size_t>(ncols))
+    throw std::invalid_argument("Row must have " + std::to_string(ncols) + " values.");
+  rows_.append(values);
+  if (rows_.size() - 1 < first_ + static_cast<std::size_t>(shown_rows_)) refresh();
+}
+
+void TableTreeview::insert_rows(RowStore rows) {
+  if (rows_.empty()) {
+    rows_ = std::move(rows);
+  } else {
+    for (std::size_t r = 0; r < rows.size(); ++r) rows_.append(rows.row(r));
+  }
+  refresh();
+}
+
+void TableTreeview::update() {
+  display_rows_ = rows_.size();
+  update_scroll_region();
+}
+
+void TableTreeview::clear_table() {
+  rows_.clear();
+  row_tags_.clear();
+  display_rows_ = 0;
+  first_ = 0;
+  update_scroll_region();
+}
+
+void TableTreeview::set_row(long long row_idx, std::vector<std::string> values) {
+  if (row_idx < 0 || static_cast<std::size_t>(row_idx) >= rows_.size())
+    throw std::invalid_argument("La fila " + std::to_string(row_idx) + " está fuera de rango");
+  rows_.replace(static_cast<std::size_t>(row_idx), std::move(values));
+  refresh();
+}
+
+void TableTreeview::color_row(long long row_idx, const std::string& bg_color) {
+  if (row_idx < 0 || static_cast<std::size_t>(row_idx) >= rows_.size())
+    throw std::out_of_range("no row at position " + std::to_string(row_idx));
+  const std::string tag = "row_" + std::to_string(row_idx);
+  tree.call({"tag", "configure", tag, "-background", bg_color});
+  row_tags_[static_cast<std::size_t>(row_idx)] = tag;
+  refresh();
+}
+
+void TableTreeview::hide_table() { tree.grid_remove(); }
+void TableTreeview::show_table() { tree.grid_show(); }
+
+void TableTreeview::clamp_first() {
+  const std::size_t shown = static_cast<std::size_t>(shown_rows_);
+  const std::size_t last_first = display_rows_ > shown ? display_rows_ - shown : 0;
+  first_ = std::min(first_, last_first);
+}
+
+void TableTreeview::refresh() {
+  if (destroyed_) return;
+  clamp_first();
+  const std::size_t available = rows_.size() > first_ ? rows_.size() - first_ : 0;
+  const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(shown_rows_), available);
+  while (slots_.size() > wanted) {
+    tree.call({"delete", slots_.back()});
+    slots_.pop_back();
+  }
+  for (std::size_t s = 0; s < wanted; ++s) {
+    const std::size_t r = first_ + s;
+    const auto tag = row_tags_.find(r);
+    const tk::Obj tags = tag == row_tags_.end() ? tk::Obj::list({}) : tk::Obj::list({tag->second});
+    const tk::Obj values = tk::Obj::list_of(rows_.row(r));
+    if (s < slots_.size()) {
+      tree.call({"item", slots_[s], "-values", values, "-tags", tags});
+    } else {
+      slots_.push_back(tree.call({"insert", "", "end", "-values", values, "-tags", tags}));
+    }
+  }
+}
+
+void TableTreeview::set_scrollbar() {
+  if (destroyed_) return;
+  if (display_rows_ == 0 || display_rows_ <= static_cast<std::size_t>(shown_rows_)) {
+    scroll_y.call({"set", 0.0, 1.0});
+    return;
+  }
+  const double total = static_cast<double>(display_rows_);
+  scroll_y.call({"set", static_cast<double>(first_) / total,
+                 static_cast<double>(first_ + static_cast<std::size_t>(shown_rows_)) / total});
+}
+
+void TableTreeview::update_scroll_region() {
+  if (destroyed_) return;
+  interp_.call({"update", "idletasks"});
+  if (destroyed_) return;  // the idle work may have run a handler that destroyed the list
+
+  const int shown = static_cast<int>(std::min<std::size_t>(display_rows_, static_cast<std::size_t>(fit_rows_)));
+  if (shown != shown_rows_) {
+    shown_rows_ = shown;
+    tree.configure({"-height", shown_rows_});
+  }
+  refresh();
+
+  const int w = tree.winfo_int("reqwidth");
+  // The list's full height, as if every row were laid out.
+  const double full = static_cast<double>(heading_height_) +
+                      static_cast<double>(display_rows_) * static_cast<double>(row_height_);
+  const int h = heading_height_ + shown_rows_ * row_height_;
+  interp_.call({canvas.path(), "itemconfigure", inner_window, "-width", w, "-height", h});
+  if (w > max_width_ || full > max_height_) {
+    interp_.call({canvas.path(), "configure", "-scrollregion",
+                  interp_.call({canvas.path(), "bbox", "all"})});
+    scroll_x.grid_show();
+    scroll_y.grid_show();
+  } else {
+    interp_.call({canvas.path(), "configure", "-scrollregion", tk::Obj::list({0, 0, w, h})});
+    scroll_x.grid_remove();
+    scroll_y.grid_remove();
+  }
+  set_scrollbar();
+}
+
+void TableTreeview::yview(const std::vector<std::string>& args) {
+  if (destroyed_ || args.empty()) return;
+  const std::size_t shown = static_cast<std::size_t>(shown_rows_);
+  if (args[0] == "moveto" && args.size() >= 2) {
+    const double f = std::clamp(std::stod(args[1]), 0.0, 1.0);
+    first_ = static_cast<std::size_t>(std::llround(f * static_cast<double>(display_rows_)));
+  } else if (args[0] == "scroll" && args.size() >= 3) {
+    long long step = std::stoll(args[1]);
+    if (args[2].rfind("page", 0) == 0) step *= static_cast<long long>(std::max<std::size_t>(1, shown));
+    if (step < 0 && static_cast<std::size_t>(-step) > first_) first_ = 0;
+    else first_ = static_cast<std::size_t>(static_cast<long long>(first_) + step);
+  } else {
+    return;
+  }
+  refresh();
+  set_scrollbar();
+}
+
+void TableTreeview::destroy_table() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  for (const tk::Widget* w : {&tree, &tree_frame, &canvas, &frame_})
+    if (*w && w->exists()) w->destroy();
+  for (const std::string& name : commands_) interp_.try_call({"rename", name, ""});
+  commands_.clear();
+  slots_.clear();
+}
+
+}  // namespace velutra
