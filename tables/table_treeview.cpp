@@ -101,6 +101,9 @@ void TableTreeview::create_scrollable_area() {
       "");
   commands_.push_back(resized);
   interp_.call({"bind", tree_frame.path(), "<Configure>", resized});
+  // The area the canvas really gets may differ from the size it asks for
+  // (its parent may hold less room): the rows in view follow what is seen.
+  interp_.call({"bind", canvas.path(), "<Configure>", resized});
 }
 
 void TableTreeview::build_table() {
@@ -118,7 +121,6 @@ void TableTreeview::build_table() {
   heading_height_ = tree.winfo_int("reqheight");
   tree.configure({"-height", 1});
   row_height_ = std::max(1, tree.winfo_int("reqheight") - heading_height_);
-  fit_rows_ = std::max(1, (max_height_ - heading_height_) / row_height_);
   shown_rows_ = 0;
   tree.configure({"-height", 0});
 
@@ -237,6 +239,14 @@ void TableTreeview::update_scroll_region() {
   interp_.call({"update", "idletasks"});
   if (destroyed_) return;  // the idle work may have run a handler that destroyed the list
 
+  // What the canvas shows once laid out; before that, the size it asks for.
+  int seen_h = max_height_;
+  const bool laid_out = canvas.winfo("ismapped") == "1";
+  if (laid_out) {
+    const int edge = std::stoi(canvas.cget("-highlightthickness")) + std::stoi(canvas.cget("-borderwidth"));
+    seen_h = std::max(1, canvas.winfo_int("height") - 2 * edge);
+  }
+  fit_rows_ = std::max(1, (seen_h - heading_height_) / row_height_);
   const int shown = static_cast<int>(std::min<std::size_t>(display_rows_, static_cast<std::size_t>(fit_rows_)));
   if (shown != shown_rows_) {
     shown_rows_ = shown;
@@ -250,7 +260,13 @@ void TableTreeview::update_scroll_region() {
                       static_cast<double>(display_rows_) * static_cast<double>(row_height_);
   const int h = heading_height_ + shown_rows_ * row_height_;
   interp_.call({canvas.path(), "itemconfigure", inner_window, "-width", w, "-height", h});
-  if (w > max_width_ || full > max_height_) {
+  // Both scrollbars on any overflow of the visible area, and also when the
+  // parent gives the canvas less height than it asks for, so that no row is
+  // ever out of reach. (Sideways only the visible area counts: a parent a few
+  // pixels too narrow clips the edge of the last column, and scrollbars on
+  // every short list would cost more than they give.)
+  const bool overflow = w > max_width_ || full > max_height_ || (laid_out && full > seen_h);
+  if (overflow) {
     interp_.call({canvas.path(), "configure", "-scrollregion",
                   interp_.call({canvas.path(), "bbox", "all"})});
     scroll_x.grid_show();

@@ -48,6 +48,17 @@ class ContinuousLoadTest : public GuiTest {
     return out;
   }
 
+  // Whether the last row in the treeview lies wholly inside what the canvas shows.
+  bool last_row_seen() {
+    TableTreeview* t = list();
+    const auto items = tk::split_list(interp(), t->tree.call({"children", ""}));
+    if (items.empty()) return false;
+    const auto box = tk::split_list(interp(), t->tree.call({"bbox", items.back()}));
+    if (box.size() != 4) return false;
+    const int edge = 2 * std::stoi(t->canvas.cget("-highlightthickness"));
+    return std::stoi(box[1]) + std::stoi(box[3]) <= winfo("height", t->canvas.path()) - edge;
+  }
+
   int area(const char* option) { return std::stoi(gui->frame_borde3.cget(option)); }
   std::size_t container_children() {
     return tk::split_list(interp(), interp().call({"winfo", "children", gui->container3.path()})).size();
@@ -99,6 +110,23 @@ TEST_F(ContinuousLoadTest, OnlyTheLeadingRowsGiveAnEmptyList) {
   ASSERT_NE(list(), nullptr);
   EXPECT_TRUE(shown().empty());
   EXPECT_TRUE(run_enabled());
+}
+
+// The input table area holds less room than the list asks for: a list that
+// fits the list's own area still gets scrollbars when it does not fit what
+// is seen, and its last row can be brought into view.
+TEST_F(ContinuousLoadTest, EveryRowIsReachableInTheRealArea) {
+  for (const int n : {3, 14, 15, 16, 17, 40}) {
+    std::string text = "#format,\n5\n1\n1\nx\nMF,MM\n";
+    for (int i = 1; i <= n; ++i) text += std::to_string(i) + ",x\n";
+    choose(write("rows.csv", text));
+    ASSERT_NE(list(), nullptr);
+    interp().call({list()->scroll_y.cget("-command"), "moveto", "1"});
+    settle();
+    EXPECT_EQ(shown().back()[0], std::to_string(n)) << n;
+    EXPECT_TRUE(last_row_seen()) << n << " rows";
+    EXPECT_EQ(list()->scroll_y.is_gridded(), static_cast<std::size_t>(list()->shown_rows()) < list()->row_count()) << n;
+  }
 }
 
 // A refused file after a good one: its box (or none), no list, nothing left
@@ -160,6 +188,7 @@ TEST_F(ContinuousLoadTest, AMillionRowsLoadAndTheLastIsReachable) {
   settle();
   EXPECT_EQ(shown().back(), (std::vector<std::string>{"999999", std::to_string(999999 % 97),
                                                       std::to_string(999999 % 13), std::to_string(999999 % 7)}));
+  EXPECT_TRUE(last_row_seen());
   interp().call({list()->scroll_y.cget("-command"), "scroll", "1", "units"});
   EXPECT_EQ(shown().back()[0], "999999");
   interp().call({list()->scroll_y.cget("-command"), "scroll", "-1", "units"});

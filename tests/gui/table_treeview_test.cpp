@@ -14,8 +14,10 @@ namespace {
 
 class TableTreeviewTest : public GuiTest {
  protected:
+  // Lists go into a window of their own, which leaves them all the room they ask for.
   std::unique_ptr<TableTreeview> make(TableTreeview::Settings s) {
-    auto t = std::make_unique<TableTreeview>(gui->container3, std::move(s));
+    if (!room) room = tk::Widget::create(interp(), "toplevel", ".room");
+    auto t = std::make_unique<TableTreeview>(room, std::move(s));
     t->widget().grid({"-row", 0, "-column", 0});
     settle();
     return t;
@@ -44,6 +46,7 @@ class TableTreeviewTest : public GuiTest {
     for (int c = 0; c < cols; ++c) r.push_back(std::to_string(n) + "." + std::to_string(c));
     return r;
   }
+  tk::Widget room;
 };
 
 TEST_F(TableTreeviewTest, SizeRules) {

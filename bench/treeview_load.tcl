@@ -1,0 +1,70 @@
+# The same list built in plain Tcl, as the yardstick for the C++ load: reads
+# a format-4 file of unquoted cells, skips its six leading rows and puts every
+# data row into a headings-only treeview inside the same canvas, scrolled by
+# the treeview itself (a display height that fits the area). Prints one line
+# like continuous_load_bench.
+#   wish treeview_load.tcl FILE
+package require Tk
+
+proc peak_kb {} {
+    set f [open /proc/self/status]
+    set s [read $f]
+    close $f
+    regexp {VmHWM:\s+(\d+)} $s -> kb
+    return $kb
+}
+
+set file [lindex $argv 0]
+update
+set start [clock microseconds]
+
+set f [open $file r]
+fconfigure $f -translation auto -encoding utf-8
+set lines [split [read $f] "\n"]
+close $f
+
+ttk::style configure mystyle.Treeview -highlightthickness 0 -bd 0 -font {Calibri 11}
+ttk::style configure mystyle.Treeview.Heading -background green3 -font {TkDefaultFont 11 bold}
+set headers {{Pop Fem} {Pop Males} {Mat Fem} {Mat Male}}
+ttk::frame .t
+canvas .t.canvas -width 400 -height 350
+ttk::frame .t.canvas.tree_frame
+.t.canvas create window 0 0 -anchor nw -window .t.canvas.tree_frame
+ttk::scrollbar .t.scroll_y -orient vertical -command {.t.canvas.tree_frame.tree yview}
+ttk::treeview .t.canvas.tree_frame.tree -columns $headers -show headings -height 0 \
+    -style mystyle.Treeview -yscrollcommand {.t.scroll_y set}
+set tree .t.canvas.tree_frame.tree
+foreach h $headers {
+    $tree heading $h -text $h -anchor center
+    $tree column $h -width 95 -anchor center
+}
+grid $tree -row 0 -column 0 -sticky nsew
+grid .t.canvas -row 0 -column 0 -sticky nsew
+grid .t.scroll_y -row 0 -column 1 -sticky ns
+grid .t -padx 10 -pady 10
+
+set n 0
+foreach line [lrange $lines 6 end] {
+    if {$line eq ""} continue
+    $tree insert {} end -values [split $line ,]
+    incr n
+}
+$tree configure -height [expr {min($n, 16)}]
+update
+set load_ms [expr {([clock microseconds] - $start) / 1000.0}]
+
+$tree yview moveto 0.5
+update
+set steps 200
+set t0 [clock microseconds]
+for {set i 0} {$i < $steps} {incr i} {
+    $tree yview scroll 1 units
+    update
+}
+set step_ms [expr {([clock microseconds] - $t0) / 1000.0 / $steps}]
+$tree yview moveto 1
+update
+set last [$tree set [lindex [$tree children {}] end] {Pop Fem}]
+puts [format "tcl  rows=%d load_ms=%.0f peak_kb=%s scroll_step_ms=%.3f last_row_first_cell=%s" \
+          $n $load_ms [peak_kb] $step_ms $last]
+exit
