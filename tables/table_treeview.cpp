@@ -143,6 +143,25 @@ void TableTreeview::build_table() {
   interp_.call({"bind", tree.path(), "<MouseWheel>", tk::Obj::list({wheel, "%D"})});
   interp_.call({"bind", canvas.path(), "<MouseWheel>", tk::Obj::list({wheel, "%D"})});
 
+  const std::string selected = interp_.command(
+      [this](const tk::Args&) {
+        selection_changed();
+        return std::string();
+      },
+      "");
+  commands_.push_back(selected);
+  interp_.call({"bind", tree.path(), "<<TreeviewSelect>>", selected});
+  const std::string keys = interp_.command(
+      [this](const tk::Args& args) {
+        if (!args.empty()) key(args[0]);
+        return std::string();
+      },
+      "");
+  commands_.push_back(keys);
+  for (const auto& [event, name] : {std::pair{"<Up>", "up"}, {"<Down>", "down"}, {"<Prior>", "prior"},
+                                    {"<Next>", "next"}})
+    interp_.call({"bind", tree.path(), event, tk::Obj::list({keys, name})});
+
   interp_.call({"update", "idletasks"});
   update_scroll_region();
 }
@@ -171,6 +190,7 @@ void TableTreeview::update() {
 void TableTreeview::clear_table() {
   rows_.clear();
   row_tags_.clear();
+  selected_.clear();
   display_rows_ = 0;
   first_ = 0;
   update_scroll_region();
@@ -221,6 +241,34 @@ void TableTreeview::refresh() {
       slots_.push_back(tree.call({"insert", "", "end", "-values", values, "-tags", tags}));
     }
   }
+  // The selection belongs to rows, not to the items that show them.
+  std::vector<tk::Obj> picked;
+  for (std::size_t s = 0; s < slots_.size(); ++s)
+    if (selected_.count(first_ + s)) picked.emplace_back(slots_[s]);
+  const std::string now = tree.call({"selection"});
+  const std::string want = tk::Obj::list(picked).str();
+  if (now != want) tree.call({"selection", "set", tk::Obj::list(picked)});
+}
+
+void TableTreeview::selection_changed() {
+  if (destroyed_) return;
+  // Rows out of view keep their selection; those in view take the treeview's.
+  for (std::size_t s = 0; s < slots_.size(); ++s) selected_.erase(first_ + s);
+  for (const std::string& item : tk::split_list(interp_, tree.call({"selection"}))) {
+    const auto it = std::find(slots_.begin(), slots_.end(), item);
+    if (it != slots_.end()) selected_.insert(first_ + static_cast<std::size_t>(it - slots_.begin()));
+  }
+}
+
+void TableTreeview::key(const std::string& which) {
+  if (destroyed_ || slots_.empty()) return;
+  const std::string focus = tree.call({"focus"});
+  // At the edge of the view the arrow keys move the rows; elsewhere the
+  // treeview moves its focus as usual.
+  if (which == "up" && focus == slots_.front()) yview({"scroll", "-1", "units"});
+  else if (which == "down" && focus == slots_.back()) yview({"scroll", "1", "units"});
+  else if (which == "prior") yview({"scroll", "-1", "pages"});
+  else if (which == "next") yview({"scroll", "1", "pages"});
 }
 
 void TableTreeview::set_scrollbar() {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "tables/row_store.hpp"
@@ -85,10 +86,13 @@ class TableTreeview : public TableView {
   void refresh();
   void clamp_first();
   void set_scrollbar();
+  void selection_changed();
+  void key(const std::string& which);
 
   tk::Interp& interp_;
   RowStore rows_;
   std::unordered_map<std::size_t, std::string> row_tags_;
+  std::unordered_set<std::size_t> selected_;  // selected rows, in view or not
   std::vector<std::string> slots_;  // item ids of the rows in view
   std::vector<std::string> commands_;
   std::size_t display_rows_ = 0;  // the list's height in rows

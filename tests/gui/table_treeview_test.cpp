@@ -244,6 +244,33 @@ TEST_F(TableTreeviewTest, ALongListScrollsInsideItsArea) {
 
   interp().call({t->scroll_y.cget("-command"), "moveto", "0.5"});
   EXPECT_EQ(shown(*t).front(), row_of(100000, 4));
+
+  // The selection stays with its row while the rows move through the view.
+  auto items = [&] { return tk::split_list(interp(), t->tree.call({"children", ""})); };
+  t->tree.call({"selection", "set", items()[2]});
+  settle();
+  interp().call({t->scroll_y.cget("-command"), "scroll", "1", "pages"});
+  settle();
+  EXPECT_EQ(t->tree.call({"selection"}), "");
+  interp().call({t->scroll_y.cget("-command"), "scroll", "-1", "pages"});
+  settle();
+  EXPECT_EQ(t->tree.call({"selection"}), items()[2]);
+
+  // The arrow keys move the rows when the focus is at the edge of the view.
+  const auto press = [&](const char* event) {
+    std::vector<tk::Obj> words;
+    for (const std::string& w : tk::split_list(interp(), interp().call({"bind", t->tree.path(), event})))
+      words.emplace_back(w);
+    interp().call(words);
+  };
+  t->tree.call({"focus", items().back()});
+  press("<Down>");
+  EXPECT_EQ(t->first_shown(), 100001u);
+  t->tree.call({"focus", items()[3]});
+  press("<Up>");
+  EXPECT_EQ(t->first_shown(), 100001u);
+  press("<Next>");
+  EXPECT_EQ(t->first_shown(), 100001u + page);
   interp().call({t->scroll_y.cget("-command"), "scroll", "-5", "pages"});
   interp().call({t->scroll_y.cget("-command"), "moveto", "-2"});
   EXPECT_EQ(shown(*t).front(), row_of(0, 4));
