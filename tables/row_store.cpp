@@ -24,21 +24,29 @@ void RowStore::clear() {
   replaced_.clear();
 }
 
-std::vector<std::string> RowStore::row(std::size_t row) const {
+std::vector<std::string_view> RowStore::row_view(std::size_t row) const {
+  std::vector<std::string_view> cells;
   if (!replaced_.empty()) {
     const auto it = replaced_.find(row);
-    if (it != replaced_.end()) return it->second;
+    if (it != replaced_.end()) {
+      cells.assign(it->second.begin(), it->second.end());
+      return cells;
+    }
   }
   const std::size_t first = row_first_[row];
   const std::size_t last = row + 1 < row_first_.size() ? row_first_[row + 1] : cell_end_.size();
-  std::vector<std::string> cells;
   cells.reserve(last - first);
   std::size_t begin = first == 0 ? 0 : cell_end_[first - 1];
   for (std::size_t c = first; c < last; ++c) {
-    cells.emplace_back(text_, begin, cell_end_[c] - begin);
+    cells.push_back(std::string_view(text_).substr(begin, cell_end_[c] - begin));
     begin = cell_end_[c];
   }
   return cells;
+}
+
+std::vector<std::string> RowStore::row(std::size_t row) const {
+  const std::vector<std::string_view> cells = row_view(row);
+  return {cells.begin(), cells.end()};
 }
 
 }  // namespace velutra

@@ -22,6 +22,8 @@ class RowStore {
   std::size_t size() const { return row_first_.size(); }
   bool empty() const { return row_first_.empty(); }
   std::vector<std::string> row(std::size_t row) const;
+  // The same cells without copying them; valid until the store changes.
+  std::vector<std::string_view> row_view(std::size_t row) const;
 
  private:
   std::string text_;

@@ -7,6 +7,26 @@
 namespace velutra {
 namespace {
 
+// A cell is shown in a column a few dozen characters wide; past this many
+// bytes the toolkit would spend seconds measuring text nobody can see, so the
+// treeview gets the beginning of the cell and an ellipsis. The row keeps it all.
+constexpr std::size_t kShownCellBytes = 1024;
+
+tk::Obj shown_cells(const std::vector<std::string_view>& cells) {
+  std::vector<tk::Obj> out;
+  out.reserve(cells.size());
+  for (std::string_view cell : cells) {
+    if (cell.size() <= kShownCellBytes) {
+      out.emplace_back(cell);
+      continue;
+    }
+    std::size_t cut = kShownCellBytes;
+    while (cut > 0 && (static_cast<unsigned char>(cell[cut]) & 0xC0) == 0x80) --cut;
+    out.emplace_back(std::string(cell.substr(0, cut)) + "\u2026");
+  }
+  return tk::Obj::list(out);
+}
+
 std::string next_path(const tk::Widget& parent) {
   static unsigned counter = 0;
   const std::string base = parent.path() == "." ? "" : parent.path();
@@ -234,7 +254,7 @@ void TableTreeview::refresh() {
     const std::size_t r = first_ + s;
     const auto tag = row_tags_.find(r);
     const tk::Obj tags = tag == row_tags_.end() ? tk::Obj::list({}) : tk::Obj::list({tag->second});
-    const tk::Obj values = tk::Obj::list_of(rows_.row(r));
+    const tk::Obj values = shown_cells(rows_.row_view(r));
     if (s < slots_.size()) {
       tree.call({"item", slots_[s], "-values", values, "-tags", tags});
     } else {

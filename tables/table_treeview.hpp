@@ -68,6 +68,7 @@ class TableTreeview : public TableView {
   void yview(const std::vector<std::string>& args);
 
   std::size_t row_count() const { return rows_.size(); }
+  std::vector<std::string> row(std::size_t row_idx) const { return rows_.row(row_idx); }
   // Position of the first row in view, and how many rows the view holds.
   std::size_t first_shown() const { return first_; }
   int shown_rows() const { return shown_rows_; }

@@ -203,6 +203,28 @@ TEST_F(TableTreeviewTest, CellsShowAsTheyStand) {
   EXPECT_EQ(back, cells);
 }
 
+// A cell of megabytes: the treeview shows its beginning, the row keeps it whole.
+TEST_F(TableTreeviewTest, AHugeCellShowsItsBeginning) {
+  auto t = make(columns(2));
+  const std::string huge = "x" + [] {
+    std::string s;
+    for (int i = 0; i < 2000000; ++i) s += "\xC3\xA9";
+    return s;
+  }();
+  const auto start = std::chrono::steady_clock::now();
+  t->insert_row({huge, "1"});
+  t->update();
+  settle();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  const std::string item = t->tree.call({"children", ""});
+  const std::string seen = t->tree.call({"set", item, "Col 1"});
+  ASSERT_GT(seen.size(), 1000u);
+  ASSERT_LT(seen.size(), 1100u);
+  EXPECT_EQ(seen.substr(seen.size() - 3), "\xE2\x80\xA6");
+  EXPECT_EQ(huge.compare(0, seen.size() - 3, seen, 0, seen.size() - 3), 0) << "cut inside a character";
+  EXPECT_EQ(t->row(0).front(), huge);
+}
+
 TEST_F(TableTreeviewTest, DestroyTwiceDoesNothingTheSecondTime) {
   auto t = make(columns(2));
   const std::string path = t->widget().path();
