@@ -351,13 +351,17 @@ void TableTreeview::yview(const std::vector<std::string>& args) {
   if (destroyed_ || args.empty()) return;
   const std::size_t shown = static_cast<std::size_t>(shown_rows_);
   if (args[0] == "moveto" && args.size() >= 2) {
-    const double f = std::clamp(std::stod(args[1]), 0.0, 1.0);
-    first_ = static_cast<std::size_t>(std::llround(f * static_cast<double>(display_rows_)));
+    const double f = std::stod(args[1]);
+    if (std::isnan(f)) return;
+    first_ = static_cast<std::size_t>(
+        std::llround(std::clamp(f, 0.0, 1.0) * static_cast<double>(display_rows_)));
   } else if (args[0] == "scroll" && args.size() >= 3) {
-    long long step = std::stoll(args[1]);
+    long long step = std::clamp<long long>(std::stoll(args[1]), -(1LL << 40), 1LL << 40);
     if (args[2].rfind("page", 0) == 0) step *= static_cast<long long>(std::max<std::size_t>(1, shown));
-    if (step < 0 && static_cast<std::size_t>(-step) > first_) first_ = 0;
-    else first_ = static_cast<std::size_t>(static_cast<long long>(first_) + step);
+    // Steps past either end stop there (refresh clamps the far end).
+    const std::size_t size = static_cast<std::size_t>(step < 0 ? -step : step);
+    if (step < 0) first_ = size > first_ ? 0 : first_ - size;
+    else first_ += std::min(size, display_rows_);
   } else {
     return;
   }

@@ -296,6 +296,13 @@ TEST_F(TableTreeviewTest, ALongListScrollsInsideItsArea) {
   interp().call({t->scroll_y.cget("-command"), "scroll", "-5", "pages"});
   interp().call({t->scroll_y.cget("-command"), "moveto", "-2"});
   EXPECT_EQ(shown(*t).front(), row_of(0, 4));
+  // Steps past the ends stop there; words that are no view change nothing.
+  interp().call({t->scroll_y.cget("-command"), "scroll", "9223372036854775807", "pages"});
+  EXPECT_EQ(shown(*t).back(), row_of(199999, 4));
+  interp().call({t->scroll_y.cget("-command"), "scroll", "-9223372036854775807", "units"});
+  EXPECT_EQ(t->first_shown(), 0u);
+  for (const char* junk : {"nan", "x"}) interp().try_call({t->scroll_y.cget("-command"), "moveto", junk});
+  EXPECT_EQ(t->first_shown(), 0u);
 }
 
 }  // namespace
