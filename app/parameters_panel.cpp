@@ -133,7 +133,7 @@ void GUI::build_models_frame(const Widget& parent) {
   });
   interp.call({"bind", list.path(), "<<ListboxSelect>>", selectedmodels});
 
-  build_field(*this, Field::ic, path, "IC", defIC, IC_lbl, IC_);
+  build_field(*this, Field::ic, path, "ic", defIC, IC_lbl, IC_);
   grid_caption(IC_lbl, 3);
   IC_.grid({"-row", 3, "-column", 1, "-sticky", "w", "-padx", 2, "-pady", 5, "-ipadx", 2, "-ipady", 2});
 
