@@ -41,7 +41,7 @@ void build_field(GUI& gui, Field field, const std::string& frame, const std::str
 
   // The check answers "0" should anything inside it fail: an error would make
   // Tk turn validation off for good.
-  const std::string check = interp.command(
+  const std::string validate = interp.command(
       [&gui, field, shown](const tk::Args& args) {
         const FieldVerdict verdict =
             check_field(field, args.at(0), occasion_of(args.at(1)), gui.input.isfile);
@@ -54,7 +54,7 @@ void build_field(GUI& gui, Field field, const std::string& frame, const std::str
   interp.set_var(variable, rule.initial_text);
   entry = Widget::create(interp, "ttk::entry", frame + "." + name,
                          {"-textvariable", variable, "-width", rule.width, "-justify", "center",
-                          "-validate", "all", "-validatecommand", Obj::list({check, "%P", "%V"})});
+                          "-validate", "all", "-validatecommand", Obj::list({validate, "%P", "%V"})});
 
   // Every accepted edit changes the text: store all of it under the option.
   interp.trace_write(variable, [&gui, field, variable] {
@@ -64,12 +64,12 @@ void build_field(GUI& gui, Field field, const std::string& frame, const std::str
 
   // Return moves on like Tab and nothing else sees the key.
   const std::string path = entry.path();
-  const std::string next = interp.command([&interp, path](const tk::Args&) {
+  const std::string entry_next = interp.command([&interp, path](const tk::Args&) {
     const std::string target = interp.call({"tk_focusNext", path});
     if (!target.empty()) interp.call({"tk::TabToWindow", target});
     return std::string();
   });
-  interp.call({"bind", path, "<Return>", next + "\nbreak"});
+  interp.call({"bind", path, "<Return>", entry_next + "\nbreak"});
 }
 
 void grid_caption(const Widget& caption, int row) {

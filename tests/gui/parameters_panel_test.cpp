@@ -187,6 +187,15 @@ TEST_F(ParametersPanelTest, BuildsTheModelListAndTheSwitchWithTheStartSelection)
   EXPECT_EQ(at["-pady"], "5");
 }
 
+TEST_F(ParametersPanelTest, AFaultInsideTheCheckRefusesTheEditAndKeepsValidationOn) {
+  const auto command = tk::split_list(interp(), gui->alfa.cget("-validatecommand"));
+  ASSERT_EQ(command.size(), 3u);
+  EXPECT_EQ(interp().call({command[0], "0.5"}), "0") << "the occasion is missing";
+  EXPECT_EQ(gui->alfa.cget("-validate"), "all");
+  gui->alfa.call({"insert", 0, "9"});
+  EXPECT_EQ(text(gui->alfa), "0.05");
+}
+
 TEST_F(ParametersPanelTest, TraversalRunsThroughThePanelInOrderAndNeverReachesInputOrRun) {
   load_a_file();  // RUN enabled, so only its own setting keeps it out
   map_window();
