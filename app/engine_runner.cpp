@@ -63,6 +63,9 @@ struct Pipe {
     read = ends[0];
     write = ends[1];
     if (!lift_above_standard_streams(read) || !lift_above_standard_streams(write)) return errno;
+    // A larger pipe lets a verbose engine write longer between our reads.
+    // Best effort: the system may cap the size.
+    (void)::fcntl(read, F_SETPIPE_SZ, 1 << 20);
     return 0;
   }
   ~Pipe() {
@@ -123,7 +126,7 @@ int spawn(const std::vector<std::string>& argv, const Pipe& out, const Pipe& err
 // Reads both pipes until both are closed. Returns 0, or the error of a read
 // or poll that failed (the pipes are closed then all the same).
 int drain(Pipe& out, Pipe& err, EngineRun& run) {
-  static constexpr std::size_t kChunk = 1 << 16;
+  static constexpr std::size_t kChunk = 1 << 18;
   std::unique_ptr<char[]> buffer(new char[kChunk]);
   pollfd fds[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};
   int failure = 0;
