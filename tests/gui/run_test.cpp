@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -191,6 +193,17 @@ TEST_F(RunTest, SuccessWithoutASummaryStillShowsTheTitleAndSwitchesRunOn) {
   EXPECT_EQ(pane(), "RESULTS\n\n");
   EXPECT_TRUE(gui->frame_borde4.is_gridded());
   EXPECT_TRUE(run_enabled());
+}
+
+TEST_F(RunTest, TheEngineHoldsNoDescriptorOfTheWindow) {
+  // The window holds its X connection and whatever the toolkit opened; the
+  // engine must see its three standard streams only (and the listing's own).
+  ASSERT_GT(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                          std::filesystem::directory_iterator()),
+            4);
+  folder.script("Velutra_v1.2.2_U", "exec ls /proc/self/fd > \"$(dirname \"$0\")/fds\"");
+  press_run();
+  EXPECT_EQ(folder.read("fds"), "0\n1\n2\n3\n");
 }
 
 }  // namespace
