@@ -165,12 +165,38 @@ int drain(Pipe& out, Pipe& err, EngineRun& run) {
   return failure;
 }
 
+// While a run lasts, the engine's end must be collectable: a process that
+// ignores SIGCHLD (a disposition it may have inherited) has its children
+// reaped by the system and could never learn their exit status.
+class ChildEndsCollectable {
+ public:
+  ChildEndsCollectable() {
+    struct sigaction current {};
+    if (::sigaction(SIGCHLD, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+      struct sigaction fallback {};
+      fallback.sa_handler = SIG_DFL;
+      sigemptyset(&fallback.sa_mask);
+      restore_ = ::sigaction(SIGCHLD, &fallback, &old_) == 0;
+    }
+  }
+  ~ChildEndsCollectable() {
+    if (restore_) ::sigaction(SIGCHLD, &old_, nullptr);
+  }
+  ChildEndsCollectable(const ChildEndsCollectable&) = delete;
+  ChildEndsCollectable& operator=(const ChildEndsCollectable&) = delete;
+
+ private:
+  struct sigaction old_ {};
+  bool restore_ = false;
+};
+
 }  // namespace
 
 EngineRun run_engine(const std::vector<std::string>& argv) {
   EngineRun run;
   if (argv.empty()) return not_run(std::move(run), EINVAL);
 
+  const ChildEndsCollectable collectable;
   Pipe out, err;
   if (int e = out.open()) return not_run(std::move(run), e);
   if (int e = err.open()) return not_run(std::move(run), e);

@@ -185,5 +185,19 @@ TEST(EngineRunner, EngineStartsWithNoSignalBlocked) {
   EXPECT_EQ(run.end, EngineRun::End::signalled);
 }
 
+TEST(EngineRunner, ExitStatusIsKnownEvenWhenChildEndsAreIgnored) {
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &old), 0);
+  TempFolder folder;
+  const EngineRun run = run_engine({folder.script("engine", "exit 5")});
+  struct sigaction after {};
+  ::sigaction(SIGCHLD, &old, &after);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);  // the disposition came back
+  ASSERT_EQ(run.end, EngineRun::End::exited) << run.error_text;
+  EXPECT_EQ(run.exit_status, 5);
+}
+
 }  // namespace
 }  // namespace velutra
