@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gui_fixture.hpp"
+#include "helpers/temp_folder.hpp"
 
 namespace velutra::testing {
 namespace {
@@ -442,6 +444,38 @@ TEST_F(ParametersKeyboardTest, ReturnMovesOnLikeTabAndDoesNothingElse) {
   EXPECT_EQ(text(gui->IC_), "AIC");
   EXPECT_EQ(desktop->chooser_calls, 1) << "only the load above pressed INPUT";
   EXPECT_EQ(gui->dic.at("-normalize"), "0");
+}
+
+TEST_F(ParametersKeyboardTest, RunSendsTheSettingsAsTheyWereEntered) {
+  TempFolder folder{"velutra-panel"};
+  folder.script("Velutra_v1.2.2_U",
+                "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$(dirname \"$0\")/args\"");
+  gui->engine_folder = folder.path();
+  std::ostringstream console;
+  gui->console = &console;
+  load_a_file();
+
+  type(gui->alfa, {"End", "0"});
+  type(gui->iter_, {"Home"});
+  gui->iter_.call({"selection", "range", 0, "end"});
+  key(gui->iter_.path(), "5");
+  delete_range(gui->IC_, "0", "end");
+  type(gui->IC_, {"b", "i", "c"});
+  click_item(5);
+  click(gui->NormCheck.path(), 5, 5);
+  ASSERT_TRUE(run_enabled());
+  interp().call({gui->run_button.path(), "invoke"});
+  settle();
+
+  std::string expected;
+  for (const char* word :
+       {"-path", "/nonexistent/folder/", "-input", "notes.md", "-SL", "0.050", "-SLmodel", "0.05",
+        "-numiter", "510000", "-IC", "BIC", "-normalize", "1", "-rdistrib", "0", "-zeros", "1e-06",
+        "-models_choice", "0", "-models_bias", "0", "-models_femcompet", "0", "-models_malecompet", "0",
+        "-models_seppar", "0", "-models_double", "1", "-models_all", "0", "-models_none", "0"}) {
+    expected += std::string(word) + '\0';
+  }
+  EXPECT_EQ(folder.read("args"), expected);
 }
 
 }  // namespace
