@@ -16,17 +16,6 @@ const std::string kList = ".models_box.inner.models.list";
 
 class ParametersPanelTest : public GuiTest {
  protected:
-  // Tk keeps one record of the focus window per display for the whole
-  // process, and a window destroyed while that record names it (the record
-  // can lag behind when the focus moves between programs) stays in it after
-  // it is gone; the next window of the process to force the focus then reads
-  // the freed window. Forcing the focus onto the main window just before it
-  // goes makes Tk clear the record with it.
-  void TearDown() override {
-    interp().call({"focus", "-force", "."});
-    GuiTest::TearDown();
-  }
-
   std::string text(const tk::Widget& field) { return field.call({"get"}); }
   std::string caption(const tk::Widget& label) { return label.cget("-text"); }
   std::string style(const tk::Widget& label) { return label.cget("-style"); }
