@@ -1,8 +1,9 @@
 # The same list built in plain Tcl, as the yardstick for the C++ load: reads
 # a format-4 file of unquoted cells, skips its six leading rows and puts every
-# data row into a headings-only treeview inside the same canvas, scrolled by
-# the treeview itself (a display height that fits the area). Prints one line
-# like continuous_load_bench.
+# data row into a headings-only treeview inside the same canvas, with the
+# same styles and both scrollbars on overflow. Here the treeview holds every
+# row as an item and scrolls itself (a display height that fits the area).
+# Prints one line like continuous_load_bench.
 #   wish treeview_load.tcl FILE
 package require Tk
 
@@ -31,6 +32,8 @@ canvas .t.canvas -width 400 -height 350
 ttk::frame .t.canvas.tree_frame
 .t.canvas create window 0 0 -anchor nw -window .t.canvas.tree_frame
 ttk::scrollbar .t.scroll_y -orient vertical -command {.t.canvas.tree_frame.tree yview}
+ttk::scrollbar .t.scroll_x -orient horizontal -command {.t.canvas xview}
+.t.canvas configure -xscrollcommand {.t.scroll_x set}
 ttk::treeview .t.canvas.tree_frame.tree -columns $headers -show headings -height 0 \
     -style mystyle.Treeview -yscrollcommand {.t.scroll_y set}
 set tree .t.canvas.tree_frame.tree
@@ -41,7 +44,29 @@ foreach h $headers {
 grid $tree -row 0 -column 0 -sticky nsew
 grid .t.canvas -row 0 -column 0 -sticky nsew
 grid .t.scroll_y -row 0 -column 1 -sticky ns
+grid .t.scroll_x -row 1 -column 0 -sticky ew
+grid remove .t.scroll_x .t.scroll_y
+grid rowconfigure .t 0 -weight 1
+grid columnconfigure .t 0 -weight 1
 grid .t -padx 10 -pady 10
+
+# The scroll rule: window item at the treeview's size, both bars on overflow.
+proc update_scroll_region {} {
+    global tree
+    update idletasks
+    set w [winfo reqwidth $tree]
+    set h [winfo reqheight $tree]
+    .t.canvas itemconfigure 1 -width $w -height $h
+    if {$w > 400 || [llength [$tree children {}]] > [$tree cget -height]} {
+        .t.canvas configure -scrollregion [.t.canvas bbox all]
+        grid .t.scroll_x
+        grid .t.scroll_y
+    } else {
+        .t.canvas configure -scrollregion [list 0 0 $w $h]
+        grid remove .t.scroll_x .t.scroll_y
+    }
+}
+bind .t.canvas.tree_frame <Configure> update_scroll_region
 
 set n 0
 foreach line [lrange $lines 6 end] {
@@ -50,6 +75,7 @@ foreach line [lrange $lines 6 end] {
     incr n
 }
 $tree configure -height [expr {min($n, 16)}]
+update_scroll_region
 update
 set load_ms [expr {([clock microseconds] - $start) / 1000.0}]
 

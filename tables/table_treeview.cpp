@@ -124,6 +124,8 @@ void TableTreeview::create_scrollable_area() {
   // The area the canvas really gets may differ from the size it asks for
   // (its parent may hold less room): the rows in view follow what is seen.
   interp_.call({"bind", canvas.path(), "<Configure>", resized});
+  // It may get that size before it is shown, when the size is not yet used.
+  interp_.call({"bind", canvas.path(), "<Map>", resized});
 }
 
 void TableTreeview::build_table() {
@@ -190,7 +192,10 @@ void TableTreeview::insert_row(const std::vector<std::string>& values) {
   if (values.size() != static_cast<std::size_t>(ncols))
     throw std::invalid_argument("Row must have " + std::to_string(ncols) + " values.");
   rows_.append(values);
-  if (rows_.size() - 1 < first_ + static_cast<std::size_t>(shown_rows_)) refresh();
+  if (rows_.size() - 1 < first_ + static_cast<std::size_t>(shown_rows_)) {
+    dirty_ = true;
+    refresh();
+  }
 }
 
 void TableTreeview::insert_rows(RowStore rows) {
@@ -199,6 +204,7 @@ void TableTreeview::insert_rows(RowStore rows) {
   } else {
     for (std::size_t r = 0; r < rows.size(); ++r) rows_.append(rows.row(r));
   }
+  dirty_ = true;
   refresh();
 }
 
@@ -211,6 +217,7 @@ void TableTreeview::clear_table() {
   rows_.clear();
   row_tags_.clear();
   selected_.clear();
+  dirty_ = true;
   display_rows_ = 0;
   first_ = 0;
   update_scroll_region();
@@ -220,6 +227,7 @@ void TableTreeview::set_row(long long row_idx, std::vector<std::string> values) 
   if (row_idx < 0 || static_cast<std::size_t>(row_idx) >= rows_.size())
     throw std::invalid_argument("La fila " + std::to_string(row_idx) + " está fuera de rango");
   rows_.replace(static_cast<std::size_t>(row_idx), std::move(values));
+  dirty_ = true;
   refresh();
 }
 
@@ -229,6 +237,7 @@ void TableTreeview::color_row(long long row_idx, const std::string& bg_color) {
   const std::string tag = "row_" + std::to_string(row_idx);
   tree.call({"tag", "configure", tag, "-background", bg_color});
   row_tags_[static_cast<std::size_t>(row_idx)] = tag;
+  dirty_ = true;
   refresh();
 }
 
@@ -246,6 +255,10 @@ void TableTreeview::refresh() {
   clamp_first();
   const std::size_t available = rows_.size() > first_ ? rows_.size() - first_ : 0;
   const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(shown_rows_), available);
+  // Setting the same values again would redraw the list for nothing.
+  if (!dirty_ && first_ == rendered_first_ && wanted == slots_.size()) return;
+  dirty_ = false;
+  rendered_first_ = first_;
   while (slots_.size() > wanted) {
     tree.call({"delete", slots_.back()});
     slots_.pop_back();
@@ -293,24 +306,24 @@ void TableTreeview::key(const std::string& which) {
 
 void TableTreeview::set_scrollbar() {
   if (destroyed_) return;
-  if (display_rows_ == 0 || display_rows_ <= static_cast<std::size_t>(shown_rows_)) {
-    scroll_y.call({"set", 0.0, 1.0});
-    return;
+  double top = 0.0;
+  double bottom = 1.0;
+  if (display_rows_ > static_cast<std::size_t>(shown_rows_)) {
+    const double total = static_cast<double>(display_rows_);
+    top = static_cast<double>(first_) / total;
+    bottom = static_cast<double>(first_ + static_cast<std::size_t>(shown_rows_)) / total;
   }
-  const double total = static_cast<double>(display_rows_);
-  scroll_y.call({"set", static_cast<double>(first_) / total,
-                 static_cast<double>(first_ + static_cast<std::size_t>(shown_rows_)) / total});
+  if (top != bar_top_ || bottom != bar_bottom_) {
+    scroll_y.call({"set", top, bottom});
+    bar_top_ = top;
+    bar_bottom_ = bottom;
+  }
 }
 
-void TableTreeview::update_scroll_region() {
-  if (destroyed_) return;
-  interp_.call({"update", "idletasks"});
-  if (destroyed_) return;  // the idle work may have run a handler that destroyed the list
-
+int TableTreeview::fit_view() {
   // What the canvas shows once laid out; before that, the size it asks for.
   int seen_h = max_height_;
-  const bool laid_out = canvas.winfo("ismapped") == "1";
-  if (laid_out) {
+  if (canvas.winfo("ismapped") == "1") {
     const int edge = std::stoi(canvas.cget("-highlightthickness")) + std::stoi(canvas.cget("-borderwidth"));
     seen_h = std::max(1, canvas.winfo_int("height") - 2 * edge);
   }
@@ -321,28 +334,49 @@ void TableTreeview::update_scroll_region() {
     tree.configure({"-height", shown_rows_});
   }
   refresh();
+  return seen_h;
+}
+
+void TableTreeview::update_scroll_region() {
+  if (destroyed_) return;
+  // The rows in view are fitted to the canvas's current height first, so that
+  // the idle work below draws the list once, at its new height.
+  fit_view();
+  interp_.call({"update", "idletasks"});
+  if (destroyed_) return;  // the idle work may have run a handler that destroyed the list
+  const int seen_h = fit_view();
+  const bool laid_out = canvas.winfo("ismapped") == "1";
 
   const int w = tree.winfo_int("reqwidth");
   // The list's full height, as if every row were laid out.
   const double full = static_cast<double>(heading_height_) +
                       static_cast<double>(display_rows_) * static_cast<double>(row_height_);
   const int h = heading_height_ + shown_rows_ * row_height_;
-  interp_.call({canvas.path(), "itemconfigure", inner_window, "-width", w, "-height", h});
+  // Each setting is made only when it changes: the size-change event runs
+  // this again, and every change would redraw the list once more.
+  if (w != window_w_ || h != window_h_) {
+    interp_.call({canvas.path(), "itemconfigure", inner_window, "-width", w, "-height", h});
+    window_w_ = w;
+    window_h_ = h;
+  }
   // Both scrollbars on any overflow of the visible area, and also when the
   // parent gives the canvas less height than it asks for, so that no row is
   // ever out of reach. (Sideways only the visible area counts: a parent a few
   // pixels too narrow clips the edge of the last column, and scrollbars on
   // every short list would cost more than they give.)
   const bool overflow = w > max_width_ || full > max_height_ || (laid_out && full > seen_h);
-  if (overflow) {
-    interp_.call({canvas.path(), "configure", "-scrollregion",
-                  interp_.call({canvas.path(), "bbox", "all"})});
-    scroll_x.grid_show();
-    scroll_y.grid_show();
-  } else {
-    interp_.call({canvas.path(), "configure", "-scrollregion", tk::Obj::list({0, 0, w, h})});
-    scroll_x.grid_remove();
-    scroll_y.grid_remove();
+  const std::string region =
+      overflow ? interp_.call({canvas.path(), "bbox", "all"}) : tk::Obj::list({0, 0, w, h}).str();
+  if (region != canvas.cget("-scrollregion"))
+    interp_.call({canvas.path(), "configure", "-scrollregion", region});
+  if (overflow != scroll_y.is_gridded()) {
+    if (overflow) {
+      scroll_x.grid_show();
+      scroll_y.grid_show();
+    } else {
+      scroll_x.grid_remove();
+      scroll_y.grid_remove();
+    }
   }
   set_scrollbar();
 }

@@ -72,6 +72,8 @@ class TableTreeview : public TableView {
   // Position of the first row in view, and how many rows the view holds.
   std::size_t first_shown() const { return first_; }
   int shown_rows() const { return shown_rows_; }
+  int heading_height() const { return heading_height_; }
+  int row_height() const { return row_height_; }
 
   // Fields as the component describes itself.
   int nrows, ncols, colwidth;
@@ -86,6 +88,8 @@ class TableTreeview : public TableView {
   // Puts the rows from `first_` on into the treeview.
   void refresh();
   void clamp_first();
+  // Fits the rows in view to the canvas's height; returns that height.
+  int fit_view();
   void set_scrollbar();
   void selection_changed();
   void key(const std::string& which);
@@ -102,6 +106,10 @@ class TableTreeview : public TableView {
   int fit_rows_ = 1;    // rows that fit in the visible area
   int heading_height_ = 0;
   int row_height_ = 1;
+  int window_w_ = -1, window_h_ = -1;  // the window item's size, as last set
+  double bar_top_ = -1, bar_bottom_ = -1;  // the vertical scrollbar, as last set
+  std::size_t rendered_first_ = 0;  // first_ when the treeview was last filled
+  bool dirty_ = true;  // rows in view changed since then
   bool destroyed_ = false;
 };
 

@@ -124,7 +124,7 @@ TEST_F(ContinuousLoadTest, EveryRowIsReachableInTheRealArea) {
     interp().call({list()->scroll_y.cget("-command"), "moveto", "1"});
     settle();
     EXPECT_EQ(shown().back()[0], std::to_string(n)) << n;
-    EXPECT_TRUE(last_row_seen()) << n << " rows";
+    EXPECT_TRUE(last_row_seen()) << n << " rows; canvas " << winfo("height", list()->canvas.path()) << " shown " << list()->shown_rows() << " first " << list()->first_shown() << " bbox " << list()->tree.call({"bbox", tk::split_list(interp(), list()->tree.call({"children", ""})).back()}) << " bar " << list()->scroll_x.is_gridded() << " hh " << list()->heading_height() << " rh " << list()->row_height() << " req " << winfo("reqheight", list()->tree.path());
     EXPECT_EQ(list()->scroll_y.is_gridded(), static_cast<std::size_t>(list()->shown_rows()) < list()->row_count()) << n;
   }
 }
