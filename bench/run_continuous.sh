@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Loads format-4 files of 1,000, 100,000 and 1,000,000 rows through the real
-# window and through the plain Tcl yardstick, one process each, and prints
-# their lines side by side. Needs a display (DISPLAY) and a built tree:
+# window, then builds the plain Tcl yardstick's list from the same file in
+# the same window and alone in wish, one process each, and prints their
+# lines side by side. Needs a display (DISPLAY) and a built tree:
 #   bench/run_continuous.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,5 +15,6 @@ for n in 1000 100000 1000000; do
     awk -v n="$n" 'BEGIN { for (i = 1; i <= n; i++) printf "%d,%d,%d,%d\n", i, i % 97, i % 13, i % 7 }'
   } > "$f"
   "$build/bench/continuous_load_bench" "$f"
-  wish bench/treeview_load.tcl "$f"
+  "$build/bench/continuous_load_bench" --tcl "$f"
+  printf 'tcl alone      '; wish bench/treeview_load.tcl "$f" | sed 's/^tcl  //'
 done

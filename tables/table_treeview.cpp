@@ -124,8 +124,6 @@ void TableTreeview::create_scrollable_area() {
   // The area the canvas really gets may differ from the size it asks for
   // (its parent may hold less room): the rows in view follow what is seen.
   interp_.call({"bind", canvas.path(), "<Configure>", resized});
-  // It may get that size before it is shown, when the size is not yet used.
-  interp_.call({"bind", canvas.path(), "<Map>", resized});
 }
 
 void TableTreeview::build_table() {
@@ -184,8 +182,7 @@ void TableTreeview::build_table() {
                                     {"<Next>", "next"}})
     interp_.call({"bind", tree.path(), event, tk::Obj::list({keys, name})});
 
-  interp_.call({"update", "idletasks"});
-  update_scroll_region();
+  update_scroll_region();  // which first lets the pending layout run
 }
 
 void TableTreeview::insert_row(const std::vector<std::string>& values) {
@@ -320,10 +317,16 @@ void TableTreeview::set_scrollbar() {
   }
 }
 
+bool TableTreeview::laid_out() const {
+  // Placed by its caller, the component's canvas has its real size even
+  // before it is shown; until then it has none worth reading.
+  return frame_.winfo("manager") != "" && canvas.winfo_int("height") > 1;
+}
+
 int TableTreeview::fit_view() {
   // What the canvas shows once laid out; before that, the size it asks for.
   int seen_h = max_height_;
-  if (canvas.winfo("ismapped") == "1") {
+  if (laid_out()) {
     const int edge = std::stoi(canvas.cget("-highlightthickness")) + std::stoi(canvas.cget("-borderwidth"));
     seen_h = std::max(1, canvas.winfo_int("height") - 2 * edge);
   }
@@ -342,10 +345,16 @@ void TableTreeview::update_scroll_region() {
   // The rows in view are fitted to the canvas's current height first, so that
   // the idle work below draws the list once, at its new height.
   fit_view();
-  interp_.call({"update", "idletasks"});
+  // Until the list is placed, nothing of its layout is pending that the rule
+  // reads (the treeview's requested size is always current), and the window's
+  // idle work would only be done once more.
+  if (laid_out()) interp_.call({"update", "idletasks"});
+  apply_scroll_rule();
+}
+
+void TableTreeview::apply_scroll_rule() {
   if (destroyed_) return;  // the idle work may have run a handler that destroyed the list
   const int seen_h = fit_view();
-  const bool laid_out = canvas.winfo("ismapped") == "1";
 
   const int w = tree.winfo_int("reqwidth");
   // The list's full height, as if every row were laid out.
@@ -364,7 +373,7 @@ void TableTreeview::update_scroll_region() {
   // ever out of reach. (Sideways only the visible area counts: a parent a few
   // pixels too narrow clips the edge of the last column, and scrollbars on
   // every short list would cost more than they give.)
-  const bool overflow = w > max_width_ || full > max_height_ || (laid_out && full > seen_h);
+  const bool overflow = w > max_width_ || full > max_height_ || (laid_out() && full > seen_h);
   const std::string region =
       overflow ? interp_.call({canvas.path(), "bbox", "all"}) : tk::Obj::list({0, 0, w, h}).str();
   if (region != canvas.cget("-scrollregion"))

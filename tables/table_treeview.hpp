@@ -90,6 +90,9 @@ class TableTreeview : public TableView {
   void clamp_first();
   // Fits the rows in view to the canvas's height; returns that height.
   int fit_view();
+  bool laid_out() const;
+  // The scroll rule on the sizes as they are now.
+  void apply_scroll_rule();
   void set_scrollbar();
   void selection_changed();
   void key(const std::string& which);
