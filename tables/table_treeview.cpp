@@ -115,7 +115,11 @@ void TableTreeview::create_scrollable_area() {
 
   const std::string resized = interp_.command(
       [this](const tk::Args&) {
-        update_scroll_region();
+        // The event reports a layout just made, and more of it may follow
+        // while the window settles: apply the rule to these sizes and let the
+        // drawing wait for the idle work the event loop runs next, instead of
+        // drawing every passing size.
+        apply_scroll_rule();
         return std::string();
       },
       "");
@@ -141,7 +145,6 @@ void TableTreeview::build_table() {
   heading_height_ = tree.winfo_int("reqheight");
   tree.configure({"-height", 1});
   row_height_ = std::max(1, tree.winfo_int("reqheight") - heading_height_);
-  shown_rows_ = 0;
   tree.configure({"-height", 0});
 
   tree.grid({"-row", 0, "-column", 0, "-sticky", "nsew", "-padx", 0, "-pady", 0});
@@ -189,7 +192,7 @@ void TableTreeview::insert_row(const std::vector<std::string>& values) {
   if (values.size() != static_cast<std::size_t>(ncols))
     throw std::invalid_argument("Row must have " + std::to_string(ncols) + " values.");
   rows_.append(values);
-  if (rows_.size() - 1 < first_ + static_cast<std::size_t>(shown_rows_)) {
+  if (rows_.size() - 1 < first_ + static_cast<std::size_t>(tree_rows_)) {
     dirty_ = true;
     refresh();
   }
@@ -251,7 +254,7 @@ void TableTreeview::refresh() {
   if (destroyed_) return;
   clamp_first();
   const std::size_t available = rows_.size() > first_ ? rows_.size() - first_ : 0;
-  const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(shown_rows_), available);
+  const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(tree_rows_), available);
   // Setting the same values again would redraw the list for nothing.
   if (!dirty_ && first_ == rendered_first_ && wanted == slots_.size()) return;
   dirty_ = false;
@@ -296,7 +299,8 @@ void TableTreeview::key(const std::string& which) {
   // At the edge of the view the arrow keys move the rows; elsewhere the
   // treeview moves its focus as usual.
   if (which == "up" && focus == slots_.front()) yview({"scroll", "-1", "units"});
-  else if (which == "down" && focus == slots_.back()) yview({"scroll", "1", "units"});
+  else if (which == "down" && focus == slots_[std::min(slots_.size(), static_cast<std::size_t>(std::max(1, shown_rows_))) - 1])
+    yview({"scroll", "1", "units"});
   else if (which == "prior") yview({"scroll", "-1", "pages"});
   else if (which == "next") yview({"scroll", "1", "pages"});
 }
@@ -330,11 +334,20 @@ int TableTreeview::fit_view() {
     const int edge = std::stoi(canvas.cget("-highlightthickness")) + std::stoi(canvas.cget("-borderwidth"));
     seen_h = std::max(1, canvas.winfo_int("height") - 2 * edge);
   }
-  fit_rows_ = std::max(1, (seen_h - heading_height_) / row_height_);
-  const int shown = static_cast<int>(std::min<std::size_t>(display_rows_, static_cast<std::size_t>(fit_rows_)));
-  if (shown != shown_rows_) {
-    shown_rows_ = shown;
-    tree.configure({"-height", shown_rows_});
+  // The treeview keeps the height of the area it asks for (or more, when it
+  // is given more), and the rows wholly in view are those the scrolling deals
+  // in; a canvas given less height then hides the last rows of the treeview
+  // without a new layout and a second drawing of the list.
+  const int fit_asked = std::max(1, (max_height_ - heading_height_) / row_height_);
+  const int fit_seen = std::max(1, (seen_h - heading_height_) / row_height_);
+  const auto rows = [&](int fit) {
+    return static_cast<int>(std::min<std::size_t>(display_rows_, static_cast<std::size_t>(fit)));
+  };
+  shown_rows_ = rows(fit_seen);
+  const int height = rows(std::max(fit_asked, fit_seen));
+  if (height != tree_rows_) {
+    tree_rows_ = height;
+    tree.configure({"-height", tree_rows_});
   }
   refresh();
   return seen_h;
@@ -360,7 +373,7 @@ void TableTreeview::apply_scroll_rule() {
   // The list's full height, as if every row were laid out.
   const double full = static_cast<double>(heading_height_) +
                       static_cast<double>(display_rows_) * static_cast<double>(row_height_);
-  const int h = heading_height_ + shown_rows_ * row_height_;
+  const int h = heading_height_ + tree_rows_ * row_height_;
   // Each setting is made only when it changes: the size-change event runs
   // this again, and every change would redraw the list once more.
   if (w != window_w_ || h != window_h_) {

@@ -69,7 +69,7 @@ class TableTreeview : public TableView {
 
   std::size_t row_count() const { return rows_.size(); }
   std::vector<std::string> row(std::size_t row_idx) const { return rows_.row(row_idx); }
-  // Position of the first row in view, and how many rows the view holds.
+  // Position of the first row in view, and how many rows are wholly in view.
   std::size_t first_shown() const { return first_; }
   int shown_rows() const { return shown_rows_; }
   int heading_height() const { return heading_height_; }
@@ -105,8 +105,8 @@ class TableTreeview : public TableView {
   std::vector<std::string> commands_;
   std::size_t display_rows_ = 0;  // the list's height in rows
   std::size_t first_ = 0;
-  int shown_rows_ = 0;  // the treeview's own height in rows
-  int fit_rows_ = 1;    // rows that fit in the visible area
+  int shown_rows_ = 0;  // rows wholly in view
+  int tree_rows_ = 0;   // the treeview's own height in rows (the last may be hidden)
   int heading_height_ = 0;
   int row_height_ = 1;
   int window_w_ = -1, window_h_ = -1;  // the window item's size, as last set

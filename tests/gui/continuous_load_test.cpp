@@ -192,7 +192,8 @@ TEST_F(ContinuousLoadTest, AMillionRowsLoadAndTheLastIsReachable) {
   interp().call({list()->scroll_y.cget("-command"), "scroll", "1", "units"});
   EXPECT_EQ(shown().back()[0], "999999");
   interp().call({list()->scroll_y.cget("-command"), "scroll", "-1", "units"});
-  EXPECT_EQ(shown().back()[0], "999998");
+  // The treeview may hold one more row below the view, hidden by the canvas.
+  EXPECT_EQ(shown().at(static_cast<std::size_t>(list()->shown_rows()) - 1)[0], "999998");
 }
 
 }  // namespace
