@@ -19,6 +19,9 @@ LoadOutcome GUI::load_continuous(std::istream& file) {
   } catch (const std::bad_alloc&) {
     desktop->show_error(interp, "Cannot read " + input.filename + ": not enough memory");
     return LoadOutcome::failure();
+  } catch (const std::exception& e) {
+    desktop->show_error(interp, "Cannot read " + input.filename + ": " + e.what());
+    return LoadOutcome::failure();
   }
   if (!read.ok) {
     if (read.message) desktop->show_error(interp, *read.message);
