@@ -256,7 +256,7 @@ TEST(ReadDiscrete, RefusesWhatIsNotTextWherePassedOver) {
     std::string message;
   };
   const Case cases[] = {
-      {"#format\n1\n# types\n2\n#matings\n1 \xff\n", "Line 6 of m.txt is not UTF-8 text"},
+      {"#format\n1\n# types\n2\n#matings\n1 2\n3 \xcc\xdf\n", "Line 7 of m.txt is not UTF-8 text"},
       {"\xef\xbb\xbf#format\n", "Cant find tag for format number in m.txt"},  // a byte-order mark is text
       {"#format\n\xed\xa0\x80\n", "Line 2 of m.txt is not UTF-8 text"},         // a lone surrogate
       {"\n\n\xc0\xaf\n", "Line 3 of m.txt is not UTF-8 text"},                  // an overlong form
@@ -272,6 +272,7 @@ TEST(ReadDiscrete, RefusesWhatIsNotTextWherePassedOver) {
     ASSERT_FALSE(read.ok()) << c.message;
     EXPECT_EQ(read.failure->outcome, Outcome::reset_with_box);
     EXPECT_EQ(read.failure->message, c.message);
+    EXPECT_TRUE(read.rows.empty()) << c.message;
   }
 }
 
