@@ -10,6 +10,7 @@
 #include "app/desktop.hpp"
 #include "app/number_tests.hpp"
 #include "app/option_table.hpp"
+#include "input/discrete_reader.hpp"
 #include "input/input_state.hpp"
 #include "tables/table_view.hpp"
 #include "tk/interp.hpp"
@@ -50,6 +51,10 @@ class GUI {
   void clear_text();
   void open();     // the INPUT command
   void Velutra();  // the RUN command
+
+  // The discrete reader: reads an opened file into `input` and shows the
+  // box of a failure that has one; the caller resets or ends the program.
+  DiscreteRead readData(std::istream& file);
 
   // Runs the event loop until the window is closed.
   void run();
