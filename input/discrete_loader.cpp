@@ -50,6 +50,14 @@ LoadOutcome GUI::load_discrete(std::istream& file) {
   const int K1 = input.K1;
   const int K2 = input.K2;
   try {
+    // The first row light blue, the first column pink, the corner white.
+    // Their styles are set before the grid exists (a style change lays out
+    // every themed widget again), and each cell is coloured once, with the
+    // colour it ends with.
+    for (int col = 1; col <= K2; ++col) TableFrame::colour_style(interp, 0, col, "black", "lightblue");
+    for (int row = 1; row <= K1; ++row) TableFrame::colour_style(interp, row, 0, "black", "pink");
+    TableFrame::colour_style(interp, 0, 0, "black", "white");
+
     TableFrameOptions options;
     options.row_headers = type_headers(K1);
     options.col_headers = type_headers(K2);
@@ -69,8 +77,8 @@ LoadOutcome GUI::load_discrete(std::istream& file) {
       values.insert(values.end(), row.begin(), row.end());
       table->set_row(i, values);
     }
-    table->color_row(0, "black", "lightblue");
-    table->color_col(0, "black", "pink");
+    for (int col = 1; col <= K2; ++col) table->color_cell(0, col, "black", "lightblue");
+    for (int row = 1; row <= K1; ++row) table->color_cell(row, 0, "black", "pink");
     table->color_cell(0, 0, "black", "white");
     table->lock_cells();
     return LoadOutcome::success(std::move(table));

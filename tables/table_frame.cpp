@@ -70,6 +70,10 @@ TableFrame::TableFrame(tk::Interp& interp, const std::string& parent, int nrows_
                 Obj::list_of({"readonly", "white", "!disabled", kCream}), "-foreground",
                 Obj::list_of({"readonly", "black", "!disabled", "black"})});
   interp_.call({"ttk::style", "configure", "Bold.TEntry", "-font", boldFont});
+  // A style change makes every themed widget of the window lay itself out
+  // again at the next idle moment; let that happen now, before the grid's
+  // widgets exist, rather than once for each of them.
+  interp_.update_idletasks();
 
   // 4. Header texts.
   row_headers = settled_headers(std::move(options.row_headers), nrows, "Row");
@@ -228,15 +232,27 @@ void TableFrame::set_col(int col, const std::vector<std::string>& values) {
   for (int k = 0; k < nrows; ++k) set_cell_value(k, col, values[static_cast<std::size_t>(k)]);
 }
 
+std::string TableFrame::colour_style(tk::Interp& interp, int row, int col, const std::string& fg_color,
+                                     const std::string& bg_color) {
+  const std::string style = "Cell" + std::to_string(row) + "_" + std::to_string(col) + ".TEntry";
+  const Obj fg_map = Obj::list_of({"readonly", fg_color, "disabled", fg_color, "!disabled", fg_color});
+  const Obj bg_map = Obj::list_of({"readonly", bg_color, "disabled", bg_color, "!disabled", bg_color});
+  // Setting a style costs a new layout of every themed widget in the
+  // window; a style that already holds these colours is left as it is.
+  const bool holds = interp.call({"ttk::style", "configure", style, "-foreground"}) == fg_color &&
+                     interp.call({"ttk::style", "configure", style, "-background"}) == bg_color &&
+                     interp.call({"ttk::style", "map", style, "-foreground"}) == fg_map.str() &&
+                     interp.call({"ttk::style", "map", style, "-fieldbackground"}) == bg_map.str();
+  if (!holds) {
+    interp.call({"ttk::style", "configure", style, "-foreground", fg_color, "-background", bg_color});
+    interp.call({"ttk::style", "map", style, "-foreground", fg_map, "-fieldbackground", bg_map});
+  }
+  return style;
+}
+
 void TableFrame::color_cell(int row, int col, const std::string& fg_color, const std::string& bg_color) {
   const Widget& e = cell(row, col);
-  const std::string style = "Cell" + std::to_string(row) + "_" + std::to_string(col) + ".TEntry";
-  interp_.call({"ttk::style", "configure", style, "-foreground", fg_color, "-background", bg_color});
-  interp_.call({"ttk::style", "map", style, "-foreground",
-                Obj::list_of({"readonly", fg_color, "disabled", fg_color, "!disabled", fg_color}),
-                "-fieldbackground",
-                Obj::list_of({"readonly", bg_color, "disabled", bg_color, "!disabled", bg_color})});
-  e.configure({"-style", style});
+  e.configure({"-style", colour_style(interp_, row, col, fg_color, bg_color)});
 }
 
 void TableFrame::color_row(int row, const std::string& fg_color, const std::string& bg_color) {

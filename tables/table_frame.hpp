@@ -46,6 +46,13 @@ class TableFrame : public TableView {
                   const std::string& bg_color = "yellow");
   void color_row(int row, const std::string& fg_color = "black", const std::string& bg_color = "yellow");
   void color_col(int col, const std::string& fg_color = "black", const std::string& bg_color = "yellow");
+
+  // The style color_cell gives cell (row, col): "Cell{row}_{col}.TEntry"
+  // with these colours in every state, set only when it holds others. A
+  // caller that knows its colours sets them before building the table: a
+  // style change costs a new layout of every themed widget in the window.
+  static std::string colour_style(tk::Interp& interp, int row, int col, const std::string& fg_color,
+                                  const std::string& bg_color);
   void lock_cells();
   void destroy_table() override;
 
