@@ -3,7 +3,10 @@
 // the choice to an idle window, the time to destroy the grid at the next
 // choice, and the process's peak memory.
 //
-//   discrete_grid_bench N [folder]    (needs DISPLAY)
+//   discrete_grid_bench N [folder] [no-input-methods]    (needs DISPLAY)
+//
+// "no-input-methods" switches Tk's X input methods off first, to show what
+// the input context Tk makes for every window costs (the program keeps them).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +47,7 @@ double ms_since(Clock::time_point start) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s N [folder]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s N [folder] [no-input-methods]\n", argv[0]);
     return 2;
   }
   const int n = std::atoi(argv[1]);
@@ -66,6 +69,8 @@ int main(int argc, char** argv) {
   ScriptedDesktop* desktop = owned.get();
   velutra::GUI gui(std::move(owned));
   gui.interp.call({".", "configure", "-background", velutra::kCream});
+  const bool no_input_methods = argc > 3 && std::string(argv[3]) == "no-input-methods";
+  if (no_input_methods) gui.interp.call({"tk", "useinputmethods", 0});
   gui.interp.update();
 
   desktop->next = file;
@@ -85,7 +90,7 @@ int main(int argc, char** argv) {
   gui.interp.update();
   const double destroy_ms = ms_since(start);
 
-  std::printf("c++ types=%d widgets=%d load_ms=%.0f (in INPUT %.0f) destroy_ms=%.0f peak_kib=%ld\n", n,
+  std::printf("%s types=%d widgets=%d load_ms=%.0f (in INPUT %.0f) destroy_ms=%.0f peak_kib=%ld\n", no_input_methods ? "c++/no-im" : "c++", n,
               (n + 2) * (n + 2) - 1, load_ms, open_ms, destroy_ms, peak_kib());
   return 0;
 }

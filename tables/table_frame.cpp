@@ -56,32 +56,39 @@ TableFrame::TableFrame(tk::Interp& interp, const std::string& parent, int nrows_
   max_width_ = width_rule(options.max_width, ncols, options.colwidth);
   max_height_ = options.max_height;
 
-  // 2. The bold font of this component.
-  boldFont = interp_.call({"font", "create", "-family", "TkDefaultFont", "-weight", "bold", "-size", 12});
+  // A failure from here on leaves nothing behind: the widgets, the font and
+  // the <Configure> handler (which refers to this object) all go.
+  try {
+    // 2. The bold font of this component.
+    boldFont = interp_.call({"font", "create", "-family", "TkDefaultFont", "-weight", "bold", "-size", 12});
 
-  // 3. Styles. The style table is global: these settings are made again by
-  // every table, the same each time.
-  interp_.call({"ttk::style", "configure", "Crema.TFrame", "-background", kCream, "-fieldbackground",
-                kCream, "-borderwidth", 0, "-relief", "flat"});
-  frame_.configure({"-style", "Crema.TFrame"});
-  interp_.call({"ttk::style", "configure", cell_style, "-font", Obj::list({"TkDefaultFont", 10}),
-                "-padding", 0, "-foreground", "black"});
-  interp_.call({"ttk::style", "map", cell_style, "-fieldbackground",
-                Obj::list_of({"readonly", "white", "!disabled", kCream}), "-foreground",
-                Obj::list_of({"readonly", "black", "!disabled", "black"})});
-  interp_.call({"ttk::style", "configure", "Bold.TEntry", "-font", boldFont});
-  // A style change makes every themed widget of the window lay itself out
-  // again at the next idle moment; let that happen now, before the grid's
-  // widgets exist, rather than once for each of them.
-  interp_.update_idletasks();
+    // 3. Styles. The style table is global: these settings are made again by
+    // every table, the same each time.
+    interp_.call({"ttk::style", "configure", "Crema.TFrame", "-background", kCream, "-fieldbackground",
+                  kCream, "-borderwidth", 0, "-relief", "flat"});
+    frame_.configure({"-style", "Crema.TFrame"});
+    interp_.call({"ttk::style", "configure", cell_style, "-font", Obj::list({"TkDefaultFont", 10}),
+                  "-padding", 0, "-foreground", "black"});
+    interp_.call({"ttk::style", "map", cell_style, "-fieldbackground",
+                  Obj::list_of({"readonly", "white", "!disabled", kCream}), "-foreground",
+                  Obj::list_of({"readonly", "black", "!disabled", "black"})});
+    interp_.call({"ttk::style", "configure", "Bold.TEntry", "-font", boldFont});
+    // A style change makes every themed widget of the window lay itself out
+    // again at the next idle moment; let that happen now, before the grid's
+    // widgets exist, rather than once for each of them.
+    interp_.update_idletasks();
 
-  // 4. Header texts.
-  row_headers = settled_headers(std::move(options.row_headers), nrows, "Row");
-  col_headers = settled_headers(std::move(options.col_headers), ncols, "Col");
+    // 4. Header texts.
+    row_headers = settled_headers(std::move(options.row_headers), nrows, "Row");
+    col_headers = settled_headers(std::move(options.col_headers), ncols, "Col");
 
-  // 5. and 6.
-  create_scrollable_area();
-  build_table();
+    // 5. and 6.
+    create_scrollable_area();
+    build_table();
+  } catch (...) {
+    destroy_table();
+    throw;
+  }
 }
 
 TableFrame::~TableFrame() {
@@ -138,14 +145,15 @@ void TableFrame::build_table() {
   // Header labels of the columns, then row by row its label and its cells.
   // Widgets are created in this order, which is also the keyboard order; each
   // row is handed to the grid manager in one call.
+  // One column header for each text given, as many as there are.
   std::vector<Obj> grid_words{"grid", "configure", "x"};
-  for (int j = 0; j < ncols; ++j) {
+  for (std::size_t j = 0; j < col_headers.size(); ++j) {
     const std::string path = child_path(inner, "c" + std::to_string(j));
-    interp_.call({"label", path, "-text", col_headers[static_cast<std::size_t>(j)], "-font", header_font,
-                  "-background", col_header_color, "-borderwidth", 1, "-relief", "solid"});
+    interp_.call({"label", path, "-text", col_headers[j], "-font", header_font, "-background",
+                  col_header_color, "-borderwidth", 1, "-relief", "solid"});
     grid_words.emplace_back(path);
   }
-  if (ncols > 0) {
+  if (!col_headers.empty()) {
     place_words(grid_words, 0);
     interp_.call(grid_words);
   }
@@ -312,8 +320,8 @@ void TableFrame::destroy_table() {
   if (destroyed_) return;
   destroyed_ = true;
   interp_.try_call({"destroy", frame_.path()});
-  interp_.try_call({"font", "delete", boldFont});
-  interp_.try_call({"rename", configure_command_, ""});
+  if (!boldFont.empty()) interp_.try_call({"font", "delete", boldFont});
+  if (!configure_command_.empty()) interp_.try_call({"rename", configure_command_, ""});
   entries_.clear();
 }
 

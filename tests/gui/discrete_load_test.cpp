@@ -210,7 +210,7 @@ TEST(DiscreteLoadExit, AFatalFileExitsWithStatusOne) {
   char self[4096] = {};
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);
-  const std::string command = "VELUTRA_FATAL_CHILD='" + fixture("fatal_format.txt") + "' '" + std::string(self) +
+  const std::string command = "VELUTRA_FATAL_CHILD='" + fixture("fatal_format.txt") + "' timeout 60 '" + std::string(self) +
                               "' --gtest_filter=DiscreteLoadChild.* 2>/dev/null";
   FILE* child = popen(command.c_str(), "r");
   ASSERT_NE(child, nullptr);

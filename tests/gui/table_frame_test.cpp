@@ -88,6 +88,21 @@ TEST_F(TableFrameTest, BuildsHeadersAndCellsInKeyboardOrder) {
   }
 }
 
+TEST_F(TableFrameTest, HeaderTextsOfTheWrongCountNeitherCrashNorShift) {
+  TableFrameOptions options;
+  options.row_headers = {"only"};
+  options.col_headers = {"a", "b", "c", "d"};
+  const auto t = make(3, 2, options);
+  int labels = 0;
+  for (const std::string& kid : children(t->scrollable_frame)) {
+    if (interp().call({"winfo", "class", kid}) == "Label") ++labels;
+  }
+  EXPECT_EQ(labels, 4 + 3);  // one per column text, one per row
+  EXPECT_EQ(interp().call({t->scrollable_frame.path() + ".r0", "cget", "-text"}), "only");
+  EXPECT_EQ(interp().call({t->scrollable_frame.path() + ".r2", "cget", "-text"}), "");
+  EXPECT_EQ(grid_options(t->cell(2, 1))["-column"], "2");
+}
+
 TEST_F(TableFrameTest, ShowsBothScrollbarsOnlyWhenTheGridIsStrictlyLarger) {
   const auto probe = make(3, 4);
   const int w = probe->scrollable_frame.winfo_int("reqwidth");
