@@ -252,8 +252,8 @@ DiscreteRead read_discrete(std::istream& in, std::string_view filename_view, Inp
     if (K1 > limits.max_types || K2 > limits.max_types ||
         (K1 > 0 && K2 > 0 && rows > limits.max_cells / cols)) {
       return box(file + " has " + std::to_string(K1) + " female and " + std::to_string(K2) +
-                 " male types: too many to show (at most " + std::to_string(limits.max_types) +
-                 " of each)");
+                 " male types: too many to show (at most " + std::to_string(limits.max_cells) +
+                 " cells, and " + std::to_string(limits.max_types) + " types of each)");
     }
   }
 

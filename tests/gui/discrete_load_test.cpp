@@ -165,7 +165,8 @@ TEST_F(DiscreteLoadTest, TooManyTypesToShowGetABoxNotAHang) {
   std::ofstream(path) << "#format\n1\n# types\n100000\n#matings\n1\n";
   choose(path);
   EXPECT_EQ(desktop->errors,
-            std::vector<std::string>{"huge.txt has 100000 female and 100000 male types: too many to show (at most 200 of each)"});
+            std::vector<std::string>{"huge.txt has 100000 female and 100000 male types: too many to show (at most 10201 cells, and 500 types "
+                                     "of each)"});
   EXPECT_FALSE(gui->table1);
   EXPECT_FALSE(run_enabled());
 }
