@@ -2,6 +2,7 @@
 // table, the model flags and the input state, and the home of every handler.
 #pragma once
 
+#include <iostream>
 #include <istream>
 #include <memory>
 #include <string>
@@ -51,6 +52,8 @@ class GUI {
   void clear_text();
   void open();     // the INPUT command
   void Velutra();  // the RUN command
+  // Adds the summary of the run just ended at the top of the results pane.
+  void show_results(const std::string& engine, std::string_view standard_error);
 
   // The discrete reader: reads an opened file into `input` and shows the
   // box of a failure that has one; the caller resets or ends the program.
@@ -71,6 +74,8 @@ class GUI {
   // Folder of the engine and of its results folder: the folder of the running
   // executable. Tests point it elsewhere.
   std::string engine_folder;
+  // Where the settings echo and the summary lines go. Tests capture it.
+  std::ostream* console = &std::cout;
 
   // ---- widgets ----
   tk::Widget input_button;
@@ -78,6 +83,11 @@ class GUI {
   tk::Widget frame_borde4, resultado_widget, x_scroll, y_scroll;
   static constexpr int widthText = 75;
   tk::Widget container5, run_button, pb;
+
+  // The parameter panel: the four captions and fields, and the Normalize switch.
+  tk::Widget alfa_lbl, alfaM_lbl, iter_lbl, IC_lbl;
+  tk::Widget alfa, alfaM, iter_, IC_;
+  tk::Widget NormCheck;
 
  private:
   void configure_styles();
