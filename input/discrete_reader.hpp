@@ -41,10 +41,10 @@ struct DiscreteLimits {
   std::size_t max_line_bytes = std::size_t(1) << 20;
   // The window shows one widget per cell and per type. Tk needs about 6
   // seconds to show a grid of 101 x 101 cells and 2 to remove it again, 27
-  // and 21 seconds for 151 x 151, 85 and 69 for 201 x 201 (each window gets
-  // an X input context, which costs a round trip to the X server and grows
-  // with the square of their number), so the grid is held to 101 x 101
-  // cells. The X server refuses a window above 32767 pixels, some 585
+  // and 21 seconds for 151 x 151, 85 and 69 for 201 x 201 (Tk gives every
+  // window an X input context: a round trip to the X server each, kept in
+  // lists whose upkeep grows with the square of their number), so the grid
+  // is held to 101 x 101 cells. The X server refuses a window above 32767 pixels, some 585
   // columns (56 pixels each) or 1170 rows (28 pixels), so neither side may
   // pass 500 types whatever the other holds.
   long long max_types = 500;

@@ -315,7 +315,7 @@ TEST(ReadDiscrete, CutsALongLaterRowToBoundItsMemory) {
   EXPECT_EQ(read.rows[1].size(), 4u);
 }
 
-TEST(ReadDiscrete, UnboundedLimitsAcceptAGridTooLargeToShow) {
+TEST(ReadDiscrete, UnboundedLimitsLeaveALargeGridToTheLaterChecks) {
   InputState state;
   const DiscreteRead read =
       read_text("#format\n3\n# types\n1 600\n#matings\n" + std::string(600 * 2, ' ') + "\n", state,
