@@ -1,5 +1,5 @@
 // Run (from the top of the repository, about ten minutes):
-//   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELUTRA_FUZZ=ON -DVELUTRA_TESTS=OFF -DVELUTRA_BENCH=OFF && make -C build-fuzz continuous_fuzz && mkdir -p build-fuzz/corpus && build-fuzz/tests/fuzz/continuous_fuzz -max_total_time=600 -max_len=65536 -dict=tests/fuzz/continuous.dict build-fuzz/corpus tests/data/continuous
+//   see tests/fuzz/README.md for the one-line build and run command.
 // libFuzzer target for the continuous mating file reader: the CSV records,
 // the delimiter rule and the structure checks, on any bytes.
 #include <cstddef>
