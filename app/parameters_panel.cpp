@@ -72,6 +72,15 @@ void build_field(GUI& gui, Field field, const std::string& frame, const std::str
   interp.call({"bind", path, "<Return>", entry_next + "\nbreak"});
 }
 
+// A flat label frame whose title is a bold label at its top left.
+Widget titled_frame(tk::Interp& interp, const std::string& path, const std::string& title,
+                    int border_width) {
+  Widget::create(interp, "ttk::label", path + "_title", {"-text", title, "-style", "Bold.TLabel"});
+  return Widget::create(interp, "ttk::labelframe", path,
+                        {"-labelwidget", path + "_title", "-labelanchor", "nw", "-borderwidth",
+                         border_width, "-relief", "flat"});
+}
+
 void grid_caption(const Widget& caption, int row) {
   caption.grid({"-row", row, "-column", 0, "-sticky", "w", "-padx", 1, "-pady", 5});
 }
@@ -80,10 +89,7 @@ void grid_caption(const Widget& caption, int row) {
 
 void GUI::build_parameters_frame(const Widget& parent) {
   const std::string path = parent.path() + ".parameters";
-  Widget::create(interp, "ttk::label", path + "_title", {"-text", "PARAMETERS", "-style", "Bold.TLabel"});
-  const Widget frame = Widget::create(
-      interp, "ttk::labelframe", path,
-      {"-labelwidget", path + "_title", "-labelanchor", "nw", "-borderwidth", 1, "-relief", "flat"});
+  const Widget frame = titled_frame(interp, path, "PARAMETERS", 1);
   frame.grid({"-row", 1, "-column", 0, "-sticky", "nw", "-padx", 5, "-pady", Obj::list({25, 1})});
 
   interp.call({"namespace", "eval", "::velutra", ""});
@@ -103,10 +109,7 @@ void GUI::build_parameters_frame(const Widget& parent) {
 
 void GUI::build_models_frame(const Widget& parent) {
   const std::string path = parent.path() + ".models";
-  Widget::create(interp, "ttk::label", path + "_title", {"-text", "MODELS", "-style", "Bold.TLabel"});
-  const Widget frame = Widget::create(
-      interp, "ttk::labelframe", path,
-      {"-labelwidget", path + "_title", "-labelanchor", "nw", "-borderwidth", 0, "-relief", "flat"});
+  const Widget frame = titled_frame(interp, path, "MODELS", 0);
   frame.grid({"-row", 0, "-column", 1, "-sticky", "ne", "-padx", 10, "-pady", 0});
 
   interp.call({"namespace", "eval", "::velutra", ""});
