@@ -37,9 +37,11 @@ std::vector<double> normalized(const std::vector<double>& v) {
 }
 
 // Resampling under random mating: a multinomial table of n matings with
-// cell probabilities p_i q_j, drawn cell by cell through conditional
-// binomials. Tallies the random-mating G (at_least), the selection G, and
-// per pair the count (for PTI) and the product of margins (for PSS).
+// cell probabilities p_i q_j, drawn through conditional binomials: first how
+// many matings each female type has (Multinomial(n, p)), then for each row
+// its males (Multinomial(row total, q)). Tallies the random-mating G
+// (at_least), the selection G, and per pair the count (for PTI) and the
+// product of margins (for PSS).
 struct RandomMatingTally {
   Tally mating;     // G of random mating; cells: PTI
   Tally selection;  // G of selection; cells: PSS
@@ -52,10 +54,43 @@ struct RandomMatingTally {
   }
 };
 
+// Conditional binomials p_k / (p_k + ... + p_last) of a multinomial, each
+// with the modes of Binomial(m, p) for every m up to n when that table is
+// small enough to keep.
+struct ConditionalBinomials {
+  std::vector<BinomialP> p;
+  std::vector<std::vector<BinomialMode>> modes;
+
+  ConditionalBinomials(const std::vector<double>& probabilities, std::int64_t n, const LogTables& logs) {
+    const std::size_t k = probabilities.size();
+    // Summed from the end, so that no subtraction loses the small ones.
+    std::vector<double> rest(k + 1, 0.0);
+    for (std::size_t i = k; i-- > 0;) rest[i] = rest[i + 1] + probabilities[i];
+    for (std::size_t i = 0; i < k; ++i) {
+      p.emplace_back(rest[i] > 0.0 ? std::min(1.0, probabilities[i] / rest[i]) : 0.0);
+    }
+    constexpr std::int64_t kMaxEntries = std::int64_t(1) << 20;
+    if (static_cast<std::int64_t>(k) * (n + 1) <= kMaxEntries) {
+      modes.resize(k);
+      for (std::size_t i = 0; i + 1 < k; ++i) {
+        modes[i].resize(static_cast<std::size_t>(n) + 1);
+        for (std::int64_t m = 0; m <= n; ++m) modes[i][static_cast<std::size_t>(m)] = binomial_mode(m, p[i], logs);
+      }
+    }
+  }
+
+  std::int64_t draw(std::size_t i, std::int64_t m, Rng& rng, const LogTables& logs) const {
+    if (m <= 0) return 0;
+    if (!modes.empty()) return sample_binomial(m, p[i], modes[i][static_cast<std::size_t>(m)], rng, logs);
+    return sample_binomial(m, p[i], rng, logs);
+  }
+};
+
 struct RandomMatingModel {
   int K1, K2;
   std::int64_t n;
-  std::vector<BinomialP> conditional;  // per cell, given the cells before it
+  const ConditionalBinomials* rows;  // over p
+  const ConditionalBinomials* cols;  // over q
   std::vector<double> log_expected;    // ln(n p_i q_j), 0 where p_i q_j is 0
   std::vector<double> log_row, log_col;  // ln(n p_i), ln(n q_j)
   double observed_G_half;              // observed G / 2, in the same terms
@@ -84,40 +119,45 @@ RandomMatingTally run_random_mating(const RandomMatingModel& m, long iterations,
       const LogTables& logs = *m.logs;
       const double tol_g = tolerance(m.observed_G_half);
       const double tol_s = tolerance(m.observed_sel_half);
+      const std::size_t K1 = static_cast<std::size_t>(m.K1), K2 = static_cast<std::size_t>(m.K2);
       for (long it = 0; it < count; ++it) {
         std::int64_t left = m.n;
-        for (std::size_t k = 0; k + 1 < cells; ++k) {
-          const std::int64_t v = left > 0 ? sample_binomial(left, m.conditional[k], rng, logs) : 0;
-          x[k] = v;
-          left -= v;
+        for (std::size_t i = 0; i + 1 < K1; ++i) {
+          r[i] = m.rows->draw(i, left, rng, logs);
+          left -= r[i];
         }
-        x[cells - 1] = left;
-        std::fill(r.begin(), r.end(), 0);
+        r[K1 - 1] = left;
         std::fill(c.begin(), c.end(), 0);
         double g = 0.0;
-        for (int i = 0; i < m.K1; ++i) {
-          for (int j = 0; j < m.K2; ++j) {
-            const std::size_t k = static_cast<std::size_t>(i) * m.K2 + j;
-            const std::int64_t v = x[k];
+        for (std::size_t i = 0; i < K1; ++i) {
+          std::int64_t in_row = r[i];
+          std::int64_t* row = &x[i * K2];
+          for (std::size_t j = 0; j + 1 < K2; ++j) {
+            row[j] = m.cols->draw(j, in_row, rng, logs);
+            in_row -= row[j];
+          }
+          row[K2 - 1] = in_row;
+          for (std::size_t j = 0; j < K2; ++j) {
+            const std::int64_t v = row[j];
+            const std::size_t k = i * K2 + j;
             if (v > 0) g += logs.x_log_x(v) - static_cast<double>(v) * m.log_expected[k];
-            r[i] += v;
             c[j] += v;
             acc.mating.cell_up[k] += v >= m.observed_counts[k];
             acc.mating.cell_down[k] += v <= m.observed_counts[k];
           }
         }
         double s = 0.0;
-        for (int i = 0; i < m.K1; ++i) {
+        for (std::size_t i = 0; i < K1; ++i) {
           if (r[i] > 0) s += logs.x_log_x(r[i]) - static_cast<double>(r[i]) * m.log_row[i];
         }
-        for (int j = 0; j < m.K2; ++j) {
+        for (std::size_t j = 0; j < K2; ++j) {
           if (c[j] > 0) s += logs.x_log_x(c[j]) - static_cast<double>(c[j]) * m.log_col[j];
         }
         acc.mating.at_least += g >= m.observed_G_half - tol_g;
         acc.selection.at_least += s >= m.observed_sel_half - tol_s;
-        for (int i = 0; i < m.K1; ++i) {
-          for (int j = 0; j < m.K2; ++j) {
-            const std::size_t k = static_cast<std::size_t>(i) * m.K2 + j;
+        for (std::size_t i = 0; i < K1; ++i) {
+          for (std::size_t j = 0; j < K2; ++j) {
+            const std::size_t k = i * K2 + j;
             const std::int64_t product = r[i] * c[j];
             acc.selection.cell_up[k] += product >= m.observed_margin_product[k];
             acc.selection.cell_down[k] += product <= m.observed_margin_product[k];
@@ -291,23 +331,20 @@ DiscreteResults analyse_discrete(const DiscreteTable& t, const AnalysisOptions& 
     }
   }
   if (premating) {
+    const ConditionalBinomials rows(out.p, n, logs), cols(out.q, n, logs);
     RandomMatingModel m;
     m.K1 = K1;
     m.K2 = K2;
     m.n = n;
     m.logs = &logs;
-    m.conditional.resize(cells);
+    m.rows = &rows;
+    m.cols = &cols;
     m.log_expected.assign(cells, 0.0);
     std::vector<double> pi(cells);
     for (int i = 0; i < K1; ++i) {
       for (int j = 0; j < K2; ++j) pi[static_cast<std::size_t>(i) * K2 + j] = out.p[i] * out.q[j];
     }
-    // Probability left for each cell and the ones after it, summed from the
-    // end so that no subtraction loses the small ones.
-    std::vector<double> rest(cells + 1, 0.0);
-    for (std::size_t k = cells; k-- > 0;) rest[k] = rest[k + 1] + pi[k];
     for (std::size_t k = 0; k < cells; ++k) {
-      m.conditional[k] = BinomialP(rest[k] > 0.0 ? std::min(1.0, pi[k] / rest[k]) : 0.0);
       if (pi[k] > 0.0) m.log_expected[k] = std::log(nd * pi[k]);
     }
     m.log_row.resize(K1);

@@ -63,7 +63,7 @@ class Rng {
   std::uint64_t s_[4];
 };
 
-// ln k! and k ln k, from a table up to a bound and computed beyond it.
+// ln k!, k ln k and 1 / k, from tables up to a bound and computed beyond it.
 class LogTables {
  public:
   explicit LogTables(std::int64_t up_to);
@@ -74,10 +74,13 @@ class LogTables {
     return k < size_ ? xlx_[static_cast<std::size_t>(k)]
                      : static_cast<double>(k) * std::log(static_cast<double>(k));
   }
+  double inverse(std::int64_t k) const {
+    return k < size_ ? inv_[static_cast<std::size_t>(k)] : 1.0 / static_cast<double>(k);
+  }
 
  private:
   std::int64_t size_;
-  std::vector<double> lf_, xlx_;
+  std::vector<double> lf_, xlx_, inv_;
 };
 
 // A binomial probability with the logarithms the sampler needs, worked out once.
@@ -89,6 +92,18 @@ struct BinomialP {
 // Exact samplers by inversion, searching outward from the mode, so the work
 // grows with the standard deviation and not with the number of trials.
 std::int64_t sample_binomial(std::int64_t n, const BinomialP& p, Rng& rng, const LogTables& logs);
+
+// The mode of Binomial(n, p) and its probability.
+struct BinomialMode {
+  std::int64_t mode = 0;
+  double mass = 1;
+};
+BinomialMode binomial_mode(std::int64_t n, const BinomialP& p, const LogTables& logs);
+
+// The same draw with the mode worked out beforehand: a caller that draws
+// with one p and a few values of n keeps the modes in a table.
+std::int64_t sample_binomial(std::int64_t n, const BinomialP& p, const BinomialMode& at_mode, Rng& rng,
+                             const LogTables& logs);
 
 // Successes in `draws` draws without replacement from `total` items of which
 // `successes` count.
