@@ -2,6 +2,7 @@
 // table, the model flags and the input state, and the home of every handler.
 #pragma once
 
+#include <iostream>
 #include <istream>
 #include <memory>
 #include <string>
@@ -50,6 +51,8 @@ class GUI {
   void clear_text();
   void open();     // the INPUT command
   void Velutra();  // the RUN command
+  // Adds the summary of the run just ended at the top of the results pane.
+  void show_results(const std::string& engine, std::string_view standard_error);
 
   // Runs the event loop until the window is closed.
   void run();
@@ -66,6 +69,8 @@ class GUI {
   // Folder of the engine and of its results folder: the folder of the running
   // executable. Tests point it elsewhere.
   std::string engine_folder;
+  // Where the settings echo and the summary lines go. Tests capture it.
+  std::ostream* console = &std::cout;
 
   // ---- widgets ----
   tk::Widget input_button;

@@ -1,5 +1,7 @@
 // The INPUT command: choose a file, clear what the last choice and the last
 // run left on screen, record the file, read it and place its table.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -32,8 +34,14 @@ void GUI::open() {
     if (kind != InputKind::other) {
       LoadOutcome outcome;
       {
-        std::ifstream file(interp.to_native(input.fh), std::ios::binary);
-        if (!file) {
+        const std::string native = interp.to_native(input.fh);
+        // Only regular files are read: a FIFO would block the window on open,
+        // a device could be read forever.
+        struct stat info {};
+        errno = 0;
+        if (::stat(native.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+          desktop->show_error(interp, "Cannot read " + input.filename + ": it is not a regular file");
+        } else if (std::ifstream file(native, std::ios::binary); !file) {
           const int error = errno;
           desktop->show_error(interp, "Cannot open " + input.filename + ": " +
                                           (error ? std::strerror(error) : "unknown error"));

@@ -1,3 +1,7 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "gui_fixture.hpp"
@@ -86,6 +90,42 @@ TEST_F(InputCommandTest, AFileThatCannotBeOpenedEndsInTheLoadReset) {
   // A following cancel keeps RUN disabled.
   choose("");
   EXPECT_FALSE(run_enabled());
+}
+
+}  // namespace
+}  // namespace velutra::testing
+
+namespace velutra::testing {
+namespace {
+
+class NotRegularFileTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    char pattern[] = "/tmp/velutra-input-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override {
+    GuiTest::TearDown();
+    std::remove((folder + "/pipe.txt").c_str());
+    rmdir((folder + "/folder.csv").c_str());
+    rmdir(folder.c_str());
+  }
+  std::string folder;
+};
+
+TEST_F(NotRegularFileTest, AFifoOrAFolderIsRefusedWithoutBlocking) {
+  ASSERT_EQ(mkfifo((folder + "/pipe.txt").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((folder + "/folder.csv").c_str(), 0700), 0);
+  for (const char* name : {"pipe.txt", "folder.csv"}) {
+    desktop->errors.clear();
+    choose(folder + "/" + name);  // would block forever on opening the FIFO
+    ASSERT_EQ(desktop->errors.size(), 1u) << name;
+    EXPECT_EQ(desktop->errors[0], std::string("Cannot read ") + name + ": it is not a regular file");
+    EXPECT_EQ(gui->input.filename, "");
+    EXPECT_FALSE(run_enabled());
+  }
 }
 
 }  // namespace

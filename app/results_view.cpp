@@ -1,0 +1,55 @@
+// The results view: after a successful run, the engine's summary goes into
+// the results pane under a "RESULTS" title, above the blocks of earlier runs,
+// and the results area is shown.
+#include <ostream>
+
+#include "app/gui.hpp"
+#include "app/results_layout.hpp"
+
+namespace velutra {
+
+namespace {
+
+// The console signs, as UTF-8 bytes.
+constexpr const char* kFound = "\xE2\x9C\x85";              // U+2705
+constexpr const char* kNotFound = "\xE2\x9A\xA0\xEF\xB8\x8F";  // U+26A0 U+FE0F
+constexpr const char* kCross = "\xE2\x9D\x8C";              // U+274C
+
+}  // namespace
+
+void GUI::show_results(const std::string& engine, std::string_view standard_error) {
+  using tk::Obj;
+  // In this order: where two tags set the same option the later one wins,
+  // so green text stays green inside the black `normal` lines.
+  resultado_widget.call({"tag", "configure", "titulo1", "-font", Obj::list({"Purisa", 14, "bold"}),
+                         "-justify", "center"});
+  resultado_widget.call({"tag", "configure", "normal", "-foreground", "black", "-font",
+                         Obj::list({"Purisa", 12}), "-justify", "left"});
+  resultado_widget.call({"tag", "configure", "subrayado", "-underline", 1});
+  resultado_widget.call({"tag", "configure", "verde", "-foreground", "green"});
+
+  const auto place = [this](const PaneInsert& insert) {
+    resultado_widget.call({"insert", insert.index, insert.text, Obj::list_of(insert.tags)});
+  };
+  place(results_title());
+
+  const std::string summary = summary_path(engine_folder, interp.to_native(input.filename));
+  const bool found = something_exists_at(summary);
+  *console << (found ? kFound : kNotFound) << (found ? " Summary file found: " : " Summary file not found: ")
+           << summary << '\n';
+
+  const SummaryRead read = read_summary_file(summary, place);
+  if (read.outcome == SummaryRead::Outcome::cannot_open && !found) {
+    *console << kCross << " ERROR: No se pudo abrir el archivo " << summary << '\n';
+  } else if (read.outcome != SummaryRead::Outcome::complete) {
+    *console << "Error al ejecutar " << engine << ": " << read.error << '\n' << "Salida de error: ";
+    write_repaired_utf8(*console, standard_error);
+    *console << '\n';
+  }
+  console->flush();
+  interp.update_idletasks();
+
+  frame_borde4.grid_show();
+}
+
+}  // namespace velutra

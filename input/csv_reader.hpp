@@ -1,0 +1,45 @@
+// Splits delimited text into records of cells.
+//
+// A cell may be enclosed in double quotes; inside them the delimiter and line
+// ends are plain text and a doubled quote stands for one quote. A quote
+// anywhere else, and every single quote, is a plain character. Nothing is
+// trimmed. LF, CR LF and CR end a record outside quotes; an empty line is a
+// record with no cells.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velutra {
+
+class CsvReader {
+ public:
+  enum class Status {
+    record,          // `cells` holds the next record
+    end,             // no more records
+    unclosed_quote,  // a quoted cell runs to the end of the text
+  };
+
+  CsvReader(std::string_view text, char delimiter) : text_(text), delimiter_(delimiter) {}
+
+  // Reads the next record into `cells` (its old contents are replaced).
+  Status next(std::vector<std::string>& cells);
+
+  // Number of records returned so far, and the line on which the last one
+  // began (both counted from 1; after `unclosed_quote`, the line of the
+  // record left open). They differ once a quoted cell has spanned a line end.
+  std::size_t record_number() const { return records_; }
+  std::size_t line_number() const { return record_line_; }
+
+ private:
+  std::string_view text_;
+  char delimiter_;
+  std::size_t pos_ = 0;
+  std::size_t line_ = 1;  // line of text_[pos_]
+  std::size_t records_ = 0;
+  std::size_t record_line_ = 0;
+};
+
+}  // namespace velutra

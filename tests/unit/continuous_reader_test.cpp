@@ -1,0 +1,209 @@
+#include "input/continuous_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace velutra {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// The six leading rows of a good file of each format, comma-separated.
+const std::string kHead4 = "#format,,,\n4,,,\n3,2,1\n3,2,1\nnotes\nPF,PM,MF,MM\n";
+const std::string kHead5 = "#format,\n5,\n7\n7\nnotes\nMF,MM\n";
+
+ContinuousRead read(const std::string& text, InputState& state) {
+  std::istringstream in(text);
+  return read_continuous(in, "m.csv", state);
+}
+
+struct Case {
+  const char* name;
+  std::string text;
+  std::optional<std::string> message;  // empty optional with `silent`: no box
+  bool silent = false;
+};
+
+// Every way a file is refused, with the box it shows (or none).
+TEST(ContinuousReader, RefusesWithItsMessage) {
+  const Case cases[] = {
+      {"tabs only", "#format\t\n4\t\n3\t2\t1\n3\t2\t1\nx\na\tb\tc\td\n", "Wrong continuous format in m.csv"},
+      {"no delimiter anywhere", "#format\n4\n", "Wrong continuous format in m.csv"},
+      {"empty file", "", "Wrong continuous format in m.csv"},
+      {"comma wins in the deciding line", "#format\n4\n1,5;a;b\n3,2,1\nx\na,b,c,d\n",
+       "Wrong number of items 2, in row 3 for format 4 m.csv"},
+      {"blank first line", "\n#format,\n4,\n3,2,1\n3,2,1\nx\na,b,c,d\n", "No format tag in m.csv"},
+      {"formats is no tag", "formats,\n4\n", "No format tag in m.csv"},
+      {"colon attached", "#format:,\n4\n", "No format tag in m.csv"},
+      {"tag split by the delimiter", "#format;1,5\n4\n", "No format tag in m.csv"},
+      {"no row 2", "#format,x\n", "No format number in row 2 of m.csv"},
+      {"blank row 2", "#format,x\n\n3,2,1\n", "No format number in row 2 of m.csv"},
+      {"empty first cell of row 2", "#format,x\n,4\n", "No format number in row 2 of m.csv"},
+      {"row 2 not a number", "#format,x\nfour\n", "No format number in row 2 of m.csv"},
+      {"row 2 a decimal", "#format,x\n4.0\n", "No format number in row 2 of m.csv"},
+      {"format 0", "#format,\n0\n", "Wrong continuous format number in m.csv"},
+      {"format 3", "#format,\n3\n", "Wrong continuous format number in m.csv"},
+      {"format 15", "#format,\n15\n", "Wrong continuous format number in m.csv"},
+      {"format -4", "#format,\n-4\n", "Wrong continuous format number in m.csv"},
+      {"huge format", "#format,\n99999999999999999999999\n", "Wrong continuous format number in m.csv"},
+      {"f4 row 3 short", "#format,\n4\na,,b\n", "Wrong number of items 2, in row 3 for format 4 m.csv"},
+      {"f4 row 3 long", "#format,\n4\na,b,c,d\n", "Wrong number of items 4, in row 3 for format 4 m.csv"},
+      {"f4 row 4", "#format,\n4\na,b,c\na,b\n", "Wrong number of items in row 4 for format 4 m.csv"},
+      {"f4 row 6", "#format,\n4\na,b,c\na,b,c\nx\na,b,c\n",
+       "Wrong number of columns in row 6 for format 4 m.csv"},
+      {"f4 row 6 blanks do not count", "#format,\n4\na,b,c\na,b,c\nx\na,b,,c\n",
+       "Wrong number of columns in row 6 for format 4 m.csv"},
+      {"f4 short data row", kHead4 + "1,2,3,4\n1,2,3\n", "Wrong number of columns in row 8 of format 4 file m.csv"},
+      {"f4 blank line after data", kHead4 + "1,2,3,4\n\n", "Wrong number of columns in row 8 of format 4 file m.csv"},
+      {"f4 ends before row 6", "#format,\n4\na,b,c\na,b,c\nx\n", "Too few rows in m.csv: the file ends before row 6"},
+      {"f4 ends at row 3", "#format,\n4\na,b,c\n", "Too few rows in m.csv: the file ends before row 6"},
+      {"f5 row 3", "#format,\n5\na,b\n", "Wrong number of items 2, in row 3 for format 5 m.csv"},
+      {"f5 row 3 empty", "#format,\n5\n,\n", "Wrong number of items 0, in row 3 for format 5 m.csv"},
+      {"f5 row 4 has no box", "#format,\n5\na\na,b\nx\nc,d\n", std::nullopt, true},
+      {"f5 row 6", "#format,\n5\na\na\nx\nc,d,e\n", "Wrong number of columns in row 6 for format 5 m.csv"},
+      {"f5 long data row", kHead5 + "1,2\n1,2,3\n", "Wrong number of columns in format 5 file m.csv"},
+      {"f5 blank line among data", kHead5 + "1,2\n\n3,4\n", "Wrong number of columns in format 5 file m.csv"},
+      {"f5 ends before row 6", "#format,\n5\na\na\n", "Too few rows in m.csv: the file ends before row 6"},
+      {"invalid UTF-8", "#format,\n4\n\xff,b,c\n", "Cannot read m.csv: line 3 is not UTF-8 text"},
+      {"NUL byte", "#format,\n4\0\n"s, "Cannot read m.csv: line 2 holds a NUL character"},
+      {"unclosed quote in data", kHead4 + "1,2,3,4\n1,\"2,3,4\n5,6,7,8\n",
+       "Cannot read m.csv: the quoted cell in row 8 (line 8) is never closed"},
+      {"unclosed quote in row 1", "\"#format,\n4,\n", "Cannot read m.csv: the quoted cell in row 1 (line 1) is never closed"},
+      {"unclosed quote in row 5", "#format,\n4\na,b,c\na,b,c\n\"x\n", "Cannot read m.csv: the quoted cell in row 5 (line 5) is never closed"},
+  };
+  for (const Case& c : cases) {
+    InputState state;
+    const ContinuousRead got = read(c.text, state);
+    EXPECT_FALSE(got.ok) << c.name;
+    EXPECT_EQ(got.message, c.message) << c.name;
+    EXPECT_TRUE(got.rows.empty()) << c.name;
+  }
+}
+
+TEST(ContinuousReader, LoadsRowsAsRead) {
+  struct Good {
+    const char* name;
+    std::string text;
+    int format;
+    Rows rows;
+  };
+  const Good cases[] = {
+      {"format 4", kHead4 + "1,2,3,4\n 5,,7,x\n", 4, {{"1", "2", "3", "4"}, {" 5", "", "7", "x"}}},
+      {"format 5 with semicolons", "#format;\n5;\n7\n7;\nn\nMF;MM\n1;2\n3,5;4\n", 5, {{"1", "2"}, {"3,5", "4"}}},
+      {"only the six leading rows", kHead4, 4, {}},
+      {"no line end at the end", kHead5 + "1,2", 5, {{"1", "2"}}},
+      {"CR line ends", "#format,\r5\r7\r7\rn\rMF,MM\r1,2\r", 5, {{"1", "2"}}},
+      {"CR LF line ends", "#format,\r\n5\r\n7\r\n7\r\nn\r\nMF,MM\r\n1,2\r\n", 5, {{"1", "2"}}},
+      {"delimiter found below the first lines", "#format\n4\n3,2,1\n3,2,1\nx\na,b,c,d\n1,2,3,4\n", 4, {{"1", "2", "3", "4"}}},
+      {"tab and semicolon line passes on", "#format\t;\n5\n1\n1\nx\na,b\n1,2\n", 5, {{"1", "2"}}},
+      {"#Format with empty cells", "#Format,,,\n5\n1\n1\nx\na,b\n", 5, {}},
+      {"Format;4", "Format;4\n5;\n1\n1\nx\na;b\n", 5, {}},
+      {"quoted # format", "\"# format\"\n5\n1\n1\nx\na,b\n", 5, {}},
+      {"tag among other words", "the format is,\n5\n1\n1\nx\na,b\n", 5, {}},
+      {"number with spaces", "#format,\n 5 ,\n1\n1\nx\na,b\n", 5, {}},
+      {"blank cells do not count in rows 3 4 6", "#format,\n4\n,a,, b,c\n a , b , c ,\nx\n,a,b,,c,d\n", 4, {}},
+      {"byte order mark", "\xEF\xBB\xBF#format,\n5\n1\n1\nx\na,b\n", 5, {}},
+      {"quoted cells", kHead5 + "\"1,5\",\"a\nb\"\n'x,y'\n", 5, {{"1,5", "a\nb"}, {"'x", "y'"}}},
+      {"markup shown as it stands", kHead5 + "[exit 7],$env(HOME)\n{,\\\n", 5, {{"[exit 7]", "$env(HOME)"}, {"{", "\\"}}},
+      {"characters above U+FFFF", kHead5 + "\xF0\x9F\x90\x9D,\xE2\x82\xAC\n", 5, {{"\xF0\x9F\x90\x9D", "\xE2\x82\xAC"}}},
+  };
+  for (const Good& c : cases) {
+    InputState state;
+    const ContinuousRead got = read(c.text, state);
+    EXPECT_TRUE(got.ok) << c.name << ": " << got.message.value_or("(no box)");
+    EXPECT_EQ(got.format, c.format) << c.name;
+    EXPECT_EQ(state.format, c.format) << c.name;
+    EXPECT_EQ(got.rows, c.rows) << c.name;
+  }
+}
+
+TEST(ContinuousReader, StoresTheFormatOnceRow2IsRead) {
+  struct Stored {
+    std::string text;
+    int format;
+  };
+  const Stored cases[] = {
+      {"formats,\n4\n", -1},                // refused before row 2: untouched
+      {"#format,\nx\n", -1},                // row 2 no number: untouched
+      {"#format,\n15\n", 15},
+      {"#format,\n4\na,b\n", 4},            // kept after a later failure
+      {"#format,\n5\na\na,b\n", 5},
+      {"#format,\n99999999999999999999\n", 2147483647},
+  };
+  for (const Stored& c : cases) {
+    InputState state;
+    state.format = -1;
+    state.K1 = 3;
+    state.N1 = {"10"};
+    read(c.text, state);
+    EXPECT_EQ(state.format, c.format) << c.text;
+    EXPECT_EQ(state.K1, 3);
+    EXPECT_EQ(state.N1, std::vector<std::string>{"10"});
+  }
+}
+
+TEST(ContinuousReader, HandsRowsToASinkOnlyAfterTheirCheck) {
+  std::istringstream in(kHead4 + "1,2,3,4\n1,2\n");
+  InputState state;
+  std::size_t handed = 0;
+  const ContinuousRead got =
+      read_continuous(in, "m.csv", state, [&](std::span<const std::string>) { ++handed; });
+  EXPECT_FALSE(got.ok);
+  EXPECT_EQ(handed, 1u);
+}
+
+TEST(ContinuousReader, ReadsEveryFixture) {
+  struct Fixture {
+    const char* file;
+    bool ok;
+    std::size_t rows;
+  };
+  const Fixture fixtures[] = {
+      {"format4.csv", true, 6},
+      {"format5_semicolon.csv", true, 5},
+      {"tabs.tsv", false, 0},
+  };
+  for (const Fixture& f : fixtures) {
+    std::ifstream in(std::string(VELUTRA_TEST_DATA) + "/continuous/" + f.file, std::ios::binary);
+    ASSERT_TRUE(in) << f.file;
+    InputState state;
+    const ContinuousRead got = read_continuous(in, f.file, state);
+    EXPECT_EQ(got.ok, f.ok) << f.file;
+    EXPECT_EQ(got.rows.size(), f.rows) << f.file;
+  }
+}
+
+TEST(ContinuousReader, ReadsARecordOfMegabytesAndManyShortRows) {
+  const std::string big(3 << 20, 'x');
+  InputState state;
+  ContinuousRead got = read(kHead5 + big + ",1\n", state);
+  ASSERT_TRUE(got.ok);
+  ASSERT_EQ(got.rows.size(), 1u);
+  EXPECT_EQ(got.rows[0][0].size(), big.size());
+
+  std::string many = kHead5;
+  for (int i = 0; i < 200000; ++i) many += "1,2\n";
+  std::istringstream in(many);
+  std::size_t count = 0;
+  got = read_continuous(in, "m.csv", state, [&](std::span<const std::string>) { ++count; });
+  EXPECT_TRUE(got.ok);
+  EXPECT_EQ(count, 200000u);
+}
+
+TEST(ContinuousReader, TrimsOnlyForTheBlankTest) {
+  EXPECT_FALSE(is_non_blank(""));
+  EXPECT_FALSE(is_non_blank(" \t\r\n"));
+  EXPECT_FALSE(is_non_blank("\xC2\xA0\xE2\x80\x83\xE3\x80\x80"));  // no-break, em and wide spaces
+  EXPECT_TRUE(is_non_blank(" x "));
+  EXPECT_TRUE(is_non_blank("\xE2\x82\xAC"));  // the euro sign is no space
+}
+
+}  // namespace
+}  // namespace velutra
