@@ -21,7 +21,7 @@ int run_engine(const std::vector<std::string>& args, const std::string& results,
     out << "Velutra: reading " << printable(input_path(settings)) << "\n" << std::flush;
     auto input = read_input(settings);
     if (auto* e = std::get_if<InputError>(&input)) {
-      err << "Velutra: " << e->message << "\n";
+      err << "Velutra: " << printable(e->message) << "\n";
       return kBadInput;
     }
 
