@@ -5,9 +5,9 @@
 namespace velutra::engine {
 
 namespace {
-// The table covers tables of up to sixteen million matings; beyond that the
+// The tables cover up to two million matings (48 MB); beyond that the
 // values are computed, which is slower but exact.
-constexpr std::int64_t kMaxTable = std::int64_t(1) << 24;
+constexpr std::int64_t kMaxTable = std::int64_t(1) << 21;
 
 // Mass below this fraction of the mode's is past any double's reach.
 constexpr double kNegligible = 1e-20;
