@@ -5,11 +5,15 @@
 // on the input and the settings, never on how blocks fall to threads.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace velutra::engine {
+
+// Mass below this fraction of the mode's is past any double's reach.
+inline constexpr double kNegligible = 1e-20;
 
 inline std::uint64_t splitmix64(std::uint64_t& state) {
   std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
@@ -102,12 +106,76 @@ BinomialMode binomial_mode(std::int64_t n, const BinomialP& p, const LogTables& 
 
 // The same draw with the mode worked out beforehand: a caller that draws
 // with one p and a few values of n keeps the modes in a table.
-std::int64_t sample_binomial(std::int64_t n, const BinomialP& p, const BinomialMode& at_mode, Rng& rng,
-                             const LogTables& logs);
+inline std::int64_t sample_binomial(std::int64_t n, const BinomialP& bp, const BinomialMode& m, Rng& rng,
+                             const LogTables& logs) {
+  if (n <= 0 || bp.p <= 0.0) return 0;
+  if (bp.p >= 1.0) return n;
+  const std::int64_t mode = m.mode;
+  const double at_mode = m.mass;
+  double u = rng.uniform() - at_mode;
+  if (u < 0.0) return mode;
+  std::int64_t lo = mode, hi = mode;
+  double p_lo = at_mode, p_hi = at_mode;
+  const double floor_mass = at_mode * kNegligible;
+  for (;;) {
+    const bool up = hi < n && p_hi > floor_mass;
+    const bool down = lo > 0 && p_lo > floor_mass;
+    if (!up && !down) return mode;  // what is left is rounding
+    if (up) {
+      p_hi *= static_cast<double>(n - hi) * logs.inverse(hi + 1) * bp.odds;
+      ++hi;
+      u -= p_hi;
+      if (u < 0.0) return hi;
+    }
+    if (down) {
+      p_lo *= static_cast<double>(lo) * logs.inverse(n - lo + 1) * bp.inverse_odds;
+      --lo;
+      u -= p_lo;
+      if (u < 0.0) return lo;
+    }
+  }
+}
 
 // Successes in `draws` draws without replacement from `total` items of which
 // `successes` count.
-std::int64_t sample_hypergeometric(std::int64_t total, std::int64_t successes, std::int64_t draws,
-                                   Rng& rng, const LogTables& logs);
+inline std::int64_t sample_hypergeometric(std::int64_t total, std::int64_t successes, std::int64_t draws,
+                                   Rng& rng, const LogTables& logs) {
+  const std::int64_t failures = total - successes;
+  const std::int64_t low = std::max<std::int64_t>(0, draws - failures);
+  const std::int64_t high = std::min(draws, successes);
+  if (low >= high) return low;
+  std::int64_t mode = static_cast<std::int64_t>((static_cast<double>(draws) + 1.0) *
+                                                (static_cast<double>(successes) + 1.0) /
+                                                (static_cast<double>(total) + 2.0));
+  mode = std::clamp(mode, low, high);
+  const auto lf = [&](std::int64_t k) { return logs.log_factorial(k); };
+  const double at_mode =
+      std::exp(lf(successes) - lf(mode) - lf(successes - mode) + lf(failures) - lf(draws - mode) -
+               lf(failures - draws + mode) - lf(total) + lf(draws) + lf(total - draws));
+  double u = rng.uniform() - at_mode;
+  if (u < 0.0) return mode;
+  std::int64_t lo = mode, hi = mode;
+  double p_lo = at_mode, p_hi = at_mode;
+  const double floor_mass = at_mode * kNegligible;
+  for (;;) {
+    const bool up = hi < high && p_hi > floor_mass;
+    const bool down = lo > low && p_lo > floor_mass;
+    if (!up && !down) return mode;
+    if (up) {
+      p_hi *= static_cast<double>(successes - hi) * static_cast<double>(draws - hi) * logs.inverse(hi + 1) *
+              logs.inverse(failures - draws + hi + 1);
+      ++hi;
+      u -= p_hi;
+      if (u < 0.0) return hi;
+    }
+    if (down) {
+      p_lo *= static_cast<double>(lo) * static_cast<double>(failures - draws + lo) * logs.inverse(successes - lo + 1) *
+              logs.inverse(draws - lo + 1);
+      --lo;
+      u -= p_lo;
+      if (u < 0.0) return lo;
+    }
+  }
+}
 
 }  // namespace velutra::engine
