@@ -62,8 +62,7 @@ std::string requested_models_block(const Settings& s) {
   }
   std::string out = section("MODEL FAMILIES REQUESTED");
   out += "  Requested: " + (chosen.empty() ? std::string("none") : chosen) + "\n";
-  out += "  This engine does not fit these model families; it fits the frequency models\n";
-  out += "  of the table above instead.\n";
+  out += "  This engine does not fit these model families; it fits the frequency models above instead.\n";
   return out;
 }
 
