@@ -382,6 +382,13 @@ DiscreteResults analyse_discrete(const DiscreteTable& t, const AnalysisOptions& 
     }
   }
 
+  // An index with nothing observed or expected has no p-value.
+  for (PairResult& pr : out.pairs) {
+    for (PairIndex* x : {&pr.PTI, &pr.PSI, &pr.PSS}) {
+      if (std::isnan(x->value)) x->p = -1;
+    }
+  }
+
   // Frequency models, each fitted in closed form.
   double log_multinomial = logs.log_factorial(n);
   for (std::int64_t v : t.counts) log_multinomial -= logs.log_factorial(v);

@@ -151,6 +151,16 @@ TEST(DiscreteAnalysis, TypeAbsentBeforeMating) {
   EXPECT_LT(r.random_mating.p_randomization, 0.001);
 }
 
+// A female type that never mated: its PSI is undefined and has no p-value.
+TEST(DiscreteAnalysis, TypeThatNeverMated) {
+  const DiscreteResults r = analyse_discrete(table(2, 3, 2, {4, 2, 0, 0, 1, 6}, {3, 3, 3}, {5, 5}), options(500));
+  EXPECT_TRUE(std::isnan(r.pairs[2].PSI.value));
+  EXPECT_LT(r.pairs[2].PSI.p, 0.0);
+  EXPECT_DOUBLE_EQ(r.pairs[2].PTI.value, 0.0);
+  EXPECT_GE(r.pairs[2].PTI.p, 0.0);
+  EXPECT_NEAR(r.random_mating.G, r.isolation.G + r.selection.G, 1e-9);
+}
+
 TEST(DiscreteAnalysis, FormatThreeWithoutPrematingNumbers) {
   const DiscreteResults r = analyse_discrete(table(3, 2, 3, {8, 2, 1, 1, 3, 9}), options(5000));
   EXPECT_EQ(r.isolation.df, 2);
