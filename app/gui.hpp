@@ -79,6 +79,11 @@ class GUI {
   static constexpr int widthText = 75;
   tk::Widget container5, run_button, pb;
 
+  // The parameter panel: the four captions and fields, and the Normalize switch.
+  tk::Widget alfa_lbl, alfaM_lbl, iter_lbl, IC_lbl;
+  tk::Widget alfa, alfaM, iter_, IC_;
+  tk::Widget NormCheck;
+
  private:
   void configure_styles();
   void build_input_box();

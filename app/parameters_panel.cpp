@@ -1,26 +1,152 @@
-// The PARAMETERS and MODELS frames. Their fields are not built yet.
+// The PARAMETERS frame (Alpha, Model's Alpha, Iterations) and the MODELS frame
+// (the model list, IC, Normalize). Each accepted change goes straight into the
+// option table or the model flags; the field checks of app/field_check.hpp
+// decide what a keystroke may do, what the captions show and, while a file is
+// loaded, whether RUN is on.
+#include <string>
+#include <vector>
+
+#include "app/field_check.hpp"
 #include "app/gui.hpp"
 
 namespace velutra {
 
 using tk::Obj;
+using tk::Widget;
 
-void GUI::build_parameters_frame(const tk::Widget& parent) {
+namespace {
+
+// The Tcl variables the fields and the switch edit.
+constexpr const char* defalfa = "::velutra::defalfa";
+constexpr const char* defalfaM = "::velutra::defalfaM";
+constexpr const char* defiter = "::velutra::defiter";
+constexpr const char* defIC = "::velutra::defIC";
+constexpr const char* normalize = "::velutra::normalize";
+
+// Items of the model list, one a model flag, in the flags' order.
+const std::vector<std::string> kModelItems{" Choice", " Bias",   " FCompetition", " MCompetition",
+                                           " Seppar", " Double", " All",          " None"};
+
+// Creates the caption and the field of `field` in `frame` (in this order, which
+// is the focus order) with the field's check, its change notification and its
+// Return key. The caller places them.
+void build_field(GUI& gui, Field field, const std::string& frame, const std::string& name,
+                 const char* variable, Widget& caption, Widget& entry) {
+  tk::Interp& interp = gui.interp;
+  const FieldRule& rule = rule_of(field);
+
+  caption = Widget::create(interp, "ttk::label", frame + "." + name + "_lbl",
+                           {"-text", rule.caption, "-style", normal_caption_style});
+  const Widget shown = caption;
+
+  // The check answers "0" should anything inside it fail: an error would make
+  // Tk turn validation off for good.
+  const std::string validate = interp.command(
+      [&gui, field, shown](const tk::Args& args) {
+        const FieldVerdict verdict =
+            check_field(field, args.at(0), occasion_of(args.at(1)), gui.input.isfile);
+        shown.configure({"-text", verdict.caption, "-style", verdict.style});
+        if (verdict.run != RunSwitch::leave) gui.set_run_enabled(verdict.run == RunSwitch::enable);
+        return std::string(verdict.accepted ? "1" : "0");
+      },
+      "0");
+
+  interp.set_var(variable, rule.initial_text);
+  entry = Widget::create(interp, "ttk::entry", frame + "." + name,
+                         {"-textvariable", variable, "-width", rule.width, "-justify", "center",
+                          "-validate", "all", "-validatecommand", Obj::list({validate, "%P", "%V"})});
+
+  // Every accepted edit changes the text: store all of it under the option.
+  interp.trace_write(variable, [&gui, field, variable] {
+    gui.hide_progress_bar();
+    gui.dic.set(rule_of(field).option, stored_field_text(field, gui.interp.get_var(variable)));
+  });
+
+  // Return moves on like Tab and nothing else sees the key.
+  const std::string path = entry.path();
+  const std::string entry_next = interp.command([&interp, path](const tk::Args&) {
+    const std::string target = interp.call({"tk_focusNext", path});
+    if (!target.empty()) interp.call({"tk::TabToWindow", target});
+    return std::string();
+  });
+  interp.call({"bind", path, "<Return>", entry_next + "\nbreak"});
+}
+
+void grid_caption(const Widget& caption, int row) {
+  caption.grid({"-row", row, "-column", 0, "-sticky", "w", "-padx", 1, "-pady", 5});
+}
+
+}  // namespace
+
+void GUI::build_parameters_frame(const Widget& parent) {
   const std::string path = parent.path() + ".parameters";
-  tk::Widget::create(interp, "ttk::label", path + "_title", {"-text", "PARAMETERS", "-style", "Bold.TLabel"});
-  const tk::Widget frame = tk::Widget::create(
+  Widget::create(interp, "ttk::label", path + "_title", {"-text", "PARAMETERS", "-style", "Bold.TLabel"});
+  const Widget frame = Widget::create(
       interp, "ttk::labelframe", path,
       {"-labelwidget", path + "_title", "-labelanchor", "nw", "-borderwidth", 1, "-relief", "flat"});
   frame.grid({"-row", 1, "-column", 0, "-sticky", "nw", "-padx", 5, "-pady", Obj::list({25, 1})});
+
+  interp.call({"namespace", "eval", "::velutra", ""});
+
+  build_field(*this, Field::alpha, path, "alfa", defalfa, alfa_lbl, alfa);
+  grid_caption(alfa_lbl, 2);
+  alfa.grid({"-row", 2, "-column", 1, "-padx", 2, "-pady", 5, "-ipadx", 2, "-ipady", 1});
+
+  build_field(*this, Field::alphaM, path, "alfaM", defalfaM, alfaM_lbl, alfaM);
+  grid_caption(alfaM_lbl, 3);
+  alfaM.grid({"-row", 3, "-column", 1, "-padx", 2, "-pady", 5, "-ipadx", 1, "-ipady", 2});
+
+  build_field(*this, Field::iter, path, "iter", defiter, iter_lbl, iter_);
+  grid_caption(iter_lbl, 4);
+  iter_.grid({"-row", 4, "-column", 1, "-padx", 2, "-pady", 5, "-ipadx", 1, "-ipady", 2});
 }
 
-void GUI::build_models_frame(const tk::Widget& parent) {
+void GUI::build_models_frame(const Widget& parent) {
   const std::string path = parent.path() + ".models";
-  tk::Widget::create(interp, "ttk::label", path + "_title", {"-text", "MODELS", "-style", "Bold.TLabel"});
-  const tk::Widget frame = tk::Widget::create(
+  Widget::create(interp, "ttk::label", path + "_title", {"-text", "MODELS", "-style", "Bold.TLabel"});
+  const Widget frame = Widget::create(
       interp, "ttk::labelframe", path,
       {"-labelwidget", path + "_title", "-labelanchor", "nw", "-borderwidth", 0, "-relief", "flat"});
   frame.grid({"-row", 0, "-column", 1, "-sticky", "ne", "-padx", 10, "-pady", 0});
+
+  interp.call({"namespace", "eval", "::velutra", ""});
+
+  // The model list. Its selection is its own: selecting text elsewhere leaves
+  // it alone. The start selection matches the start flags and, being the
+  // program's, calls no handler.
+  const Widget list = Widget::create(interp, "listbox", path + ".list",
+                                     {"-height", 8, "-selectmode", "extended", "-exportselection", 0});
+  std::vector<Obj> insert{"insert", "end"};
+  for (const std::string& item : kModelItems) insert.emplace_back(item);
+  list.call(insert);
+  list.call({"selection", "set", 0, 4});
+  list.grid({"-row", 1, "-column", 1, "-padx", Obj::list({5, 0}), "-pady", 5});
+
+  const std::string selectedmodels = interp.command([this, list](const tk::Args&) {
+    hide_progress_bar();
+    for (std::size_t i = 0; i < modeltypes.size(); ++i) modeltypes[i].second = "0";
+    for (const std::string& index : tk::split_list(interp, list.call({"curselection"}))) {
+      const std::size_t i = std::stoul(index);
+      if (i < modeltypes.size()) modeltypes[i].second = "1";
+    }
+    return std::string();
+  });
+  interp.call({"bind", list.path(), "<<ListboxSelect>>", selectedmodels});
+
+  build_field(*this, Field::ic, path, "ic", defIC, IC_lbl, IC_);
+  grid_caption(IC_lbl, 3);
+  IC_.grid({"-row", 3, "-column", 1, "-sticky", "w", "-padx", 2, "-pady", 5, "-ipadx", 2, "-ipady", 2});
+
+  interp.set_var(normalize, 0);
+  const std::string on_checkbutton_change = interp.command([this](const tk::Args&) {
+    hide_progress_bar();
+    dic.set("-normalize", interp.get_var(normalize) == "1" ? "1" : "0");
+    return std::string();
+  });
+  NormCheck = Widget::create(interp, "ttk::checkbutton", path + ".normalize",
+                             {"-text", "Normalize", "-variable", normalize, "-onvalue", 1,
+                              "-offvalue", 0, "-command", on_checkbutton_change});
+  NormCheck.grid({"-row", 3, "-column", 2, "-sticky", "w", "-padx", 0, "-pady", 5});
 }
 
 }  // namespace velutra

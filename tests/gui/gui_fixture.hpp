@@ -56,7 +56,16 @@ class GuiTest : public ::testing::Test {
     gui->interp.call({".", "configure", "-background", kCream});
     settle();
   }
-  void TearDown() override { gui.reset(); }
+  // Tk keeps one record of the focus window per display for the whole
+  // process, and a window destroyed while that record names it (the record
+  // can lag behind when the focus moves between programs) stays in it after
+  // it is gone; the next window of the process to force the focus then reads
+  // the freed window. Forcing the focus onto the main window just before it
+  // goes makes Tk clear the record with it.
+  void TearDown() override {
+    if (gui) gui->interp.try_call({"focus", "-force", "."});
+    gui.reset();
+  }
 
   tk::Interp& interp() { return gui->interp; }
 

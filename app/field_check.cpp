@@ -1,0 +1,181 @@
+#include "app/field_check.hpp"
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <cctype>
+#include <string>
+
+#include "app/number_tests.hpp"
+#include "base/utf8.hpp"
+
+namespace velutra {
+namespace {
+
+constexpr long kMaxIterations = 10'000'000;
+
+const FieldRule kAlpha{msgalfa, alphaformatmsg, "0.05", 5, "-SL"};
+const FieldRule kAlphaM{msgalfaM, alphaformatmsg, "0.05", 5, "-SLmodel"};
+const FieldRule kIter{msgiter, itermsg, "10000", 6, "-numiter"};
+const FieldRule kIC{msgIC, ICmsg, "AIC", 4, "-IC"};
+
+// Only the ASCII digits count, whatever the locale.
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool all_of(std::string_view s, bool (*pred)(char)) {
+  for (const char c : s) {
+    if (!pred(c)) return false;
+  }
+  return true;
+}
+
+bool is_zero(char c) { return c == '0'; }
+
+// "0", "0." and one or more digits, "1", or "1." and one or more zeros.
+bool is_alpha_form(std::string_view s) {
+  if (s.empty() || (s[0] != '0' && s[0] != '1')) return false;
+  const bool one = s[0] == '1';
+  s.remove_prefix(1);
+  if (s.empty()) return true;
+  if (s[0] != '.') return false;
+  s.remove_prefix(1);
+  return !s.empty() && all_of(s, one ? is_zero : is_ascii_digit);
+}
+
+// A digit 1 to 9, then digits, and no more than the bound. Long pastes are
+// judged by their length, so nothing overflows.
+bool is_iterations_form(std::string_view s) {
+  if (s.empty() || s[0] < '1' || s[0] > '9' || !all_of(s, is_ascii_digit)) return false;
+  if (s.size() > 8) return false;
+  return std::stol(std::string(s)) <= kMaxIterations;
+}
+
+std::string_view trimmed(std::string_view s) {
+  const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The number a text that passes is_float stands for, read with a point as the
+// decimal sign whatever the locale; out-of-range texts give infinity or zero.
+double decimal_value(std::string_view s) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  const std::string text(trimmed(s));
+  return strtod_l(text.c_str(), nullptr, c_locale);
+}
+
+bool is_valid_alpha(std::string_view s) {
+  if (!is_float(s)) return false;
+  const double v = decimal_value(s);
+  return v >= 0.0 && v <= 1.0;  // false for nan
+}
+
+// An integer text (sign, leading zeros and surrounding blanks allowed) whose
+// value is 1 to 10,000,000, judged on its digits so that no length overflows.
+bool is_valid_iterations(std::string_view s) {
+  if (!is_int(s)) return false;
+  s = trimmed(s);
+  bool negative = false;
+  if (s.front() == '+' || s.front() == '-') {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  while (s.size() > 1 && s.front() == '0') s.remove_prefix(1);
+  if (s.size() > 8) return false;
+  const long v = std::stol(std::string(s));
+  if (negative) return false;  // -0 is 0, below the bound as well
+  return v >= 1 && v <= kMaxIterations;
+}
+
+// Letter case folded for the ASCII letters only; other characters stay as they
+// are, so the text stays valid UTF-8.
+std::string ascii_upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+bool is_valid_ic(std::string_view s) {
+  const std::string upper = ascii_upper(s);
+  return upper == "AIC" || upper == "KIC" || upper == "BIC";
+}
+
+}  // namespace
+
+const FieldRule& rule_of(Field field) {
+  switch (field) {
+    case Field::alpha: return kAlpha;
+    case Field::alphaM: return kAlphaM;
+    case Field::iter: return kIter;
+    case Field::ic: return kIC;
+  }
+  return kAlpha;
+}
+
+Occasion occasion_of(std::string_view tk_occasion) {
+  if (tk_occasion == "key") return Occasion::key;
+  if (tk_occasion == "focusin") return Occasion::focusin;
+  if (tk_occasion == "focusout") return Occasion::focusout;
+  return Occasion::other;
+}
+
+bool keeps_field_form(Field field, std::string_view text) {
+  switch (field) {
+    case Field::alpha:
+    case Field::alphaM: return is_alpha_form(text);
+    case Field::iter: return is_iterations_form(text);
+    case Field::ic: return utf8_length(text) <= 3;
+  }
+  return false;
+}
+
+bool is_valid_field_text(Field field, std::string_view text) {
+  switch (field) {
+    case Field::alpha:
+    case Field::alphaM: return is_valid_alpha(text);
+    case Field::iter: return is_valid_iterations(text);
+    case Field::ic: return is_valid_ic(text);
+  }
+  return false;
+}
+
+std::string stored_field_text(Field field, std::string_view text) {
+  return field == Field::ic ? ascii_upper(text) : std::string(text);
+}
+
+FieldVerdict check_field(Field field, std::string_view text, Occasion occasion, bool file_loaded) {
+  const FieldRule& rule = rule_of(field);
+  // Every check starts from the normal caption.
+  FieldVerdict verdict{true, rule.caption, normal_caption_style, RunSwitch::leave};
+
+  // RUN follows the text under validation, even the text of a keystroke that
+  // is about to be refused, but only while a file is loaded.
+  const bool valid = is_valid_field_text(field, text);
+  if (file_loaded) verdict.run = valid ? RunSwitch::enable : RunSwitch::disable;
+
+  bool show_message = false;
+  switch (occasion) {
+    case Occasion::key:
+      verdict.accepted = keeps_field_form(field, text);
+      show_message = !verdict.accepted;
+      break;
+    case Occasion::focusout:
+      verdict.accepted = valid;
+      show_message = !valid;
+      break;
+    case Occasion::focusin:
+    case Occasion::other:
+      verdict.accepted = valid;
+      break;
+  }
+  if (show_message) {
+    verdict.caption = rule.message;
+    verdict.style = error_caption_style;
+  }
+  return verdict;
+}
+
+}  // namespace velutra

@@ -1,0 +1,471 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui_fixture.hpp"
+#include "helpers/temp_folder.hpp"
+
+namespace velutra::testing {
+namespace {
+
+const std::string kList = ".models_box.inner.models.list";
+
+class ParametersPanelTest : public GuiTest {
+ protected:
+  std::string text(const tk::Widget& field) { return field.call({"get"}); }
+  std::string caption(const tk::Widget& label) { return label.cget("-text"); }
+  std::string style(const tk::Widget& label) { return label.cget("-style"); }
+
+  std::vector<std::string> flags() {
+    std::vector<std::string> out;
+    for (const auto& entry : gui->modeltypes) out.push_back(entry.second);
+    return out;
+  }
+
+  // Loads a file the INPUT command accepts without reading it: RUN comes on.
+  void load_a_file() {
+    choose("/nonexistent/folder/notes.md");
+    ASSERT_TRUE(gui->input.isfile);
+    ASSERT_TRUE(run_enabled());
+  }
+
+  // Everything in the window laid out and shown.
+  void map_window() {
+    ASSERT_TRUE(wait_until([&] { return interp().call({"winfo", "viewable", kList}) == "1"; }));
+  }
+
+  // A mouse click, delivered straight to the widget.
+  void click(const std::string& path, int x, int y, const std::string& modifier = "") {
+    interp().call({"event", "generate", path, "<" + modifier + "ButtonPress-1>", "-x", x, "-y", y});
+    interp().call({"event", "generate", path, "<" + modifier + "ButtonRelease-1>", "-x", x, "-y", y});
+    settle();
+  }
+
+  void click_item(int index, const std::string& modifier = "") {
+    const auto box = tk::split_list(interp(), interp().call({kList, "bbox", index}));
+    ASSERT_EQ(box.size(), 4u);
+    click(kList, std::stoi(box[0]) + 2, std::stoi(box[1]) + std::stoi(box[3]) / 2, modifier);
+  }
+};
+
+// Tests that type: they need the display's keyboard focus. Other programs on
+// the same display may take it at any time, so the focus is taken again until
+// it holds, the keys follow with no event handled in between, and what the
+// keys did is read before anything else is handled.
+class ParametersKeyboardTest : public ParametersPanelTest {
+ protected:
+  void SetUp() override {
+    ParametersPanelTest::SetUp();
+    map_window();
+  }
+
+  // Gives `w` the keyboard focus and handles the focus-in it causes.
+  bool take_focus(const std::string& path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      interp().call({"focus", "-force", path});
+      settle();
+      if (interp().call({"focus"}) == path) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  // One key press and release, to whatever holds the focus.
+  void key(const std::string& path, const std::string& keysym) {
+    interp().call({"event", "generate", path, "<KeyPress>", "-keysym", keysym});
+    interp().call({"event", "generate", path, "<KeyRelease>", "-keysym", keysym});
+  }
+
+  // Focus on `field`, then the keys, one after another.
+  void type(const tk::Widget& field, const std::vector<std::string>& keysyms) {
+    ASSERT_TRUE(take_focus(field.path()));
+    for (const std::string& k : keysyms) key(field.path(), k);
+  }
+
+  // Selects characters [from, to) of `field` and presses Delete.
+  void delete_range(const tk::Widget& field, const std::string& from, const std::string& to) {
+    ASSERT_TRUE(take_focus(field.path()));
+    field.call({"selection", "range", from, to});
+    key(field.path(), "Delete");
+  }
+
+  // A paste of `clip` at the insertion point: the clipboard is this program's
+  // own and nothing is handled between filling and pasting it.
+  void paste(const tk::Widget& field, const std::string& clip) {
+    ASSERT_TRUE(take_focus(field.path()));
+    interp().call({"clipboard", "clear"});
+    interp().call({"clipboard", "append", "--", clip});
+    interp().call({"event", "generate", field.path(), "<<Paste>>"});
+  }
+};
+
+TEST_F(ParametersPanelTest, BuildsTheFieldsWithTheirCaptionsTextsAndCells) {
+  struct Row {
+    tk::Widget caption, field;
+    std::string caption_text, initial, width, row, column, sticky, ipadx, ipady;
+  };
+  const Row rows[] = {
+      {gui->alfa_lbl, gui->alfa, "Alpha", "0.05", "5", "2", "1", "", "2", "1"},
+      {gui->alfaM_lbl, gui->alfaM, "Model's Alpha", "0.05", "5", "3", "1", "", "1", "2"},
+      {gui->iter_lbl, gui->iter_, "Iterations", "10000", "6", "4", "1", "", "1", "2"},
+      {gui->IC_lbl, gui->IC_, "IC", "AIC", "4", "3", "1", "w", "2", "2"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(caption(r.caption), r.caption_text);
+    EXPECT_EQ(style(r.caption), "TLabel");
+    auto at = grid_options(r.caption);
+    EXPECT_EQ(at["-row"], r.row) << r.caption_text;
+    EXPECT_EQ(at["-column"], "0") << r.caption_text;
+    EXPECT_EQ(at["-sticky"], "w") << r.caption_text;
+    EXPECT_EQ(at["-padx"], "1") << r.caption_text;
+    EXPECT_EQ(at["-pady"], "5") << r.caption_text;
+
+    EXPECT_EQ(text(r.field), r.initial);
+    EXPECT_EQ(r.field.cget("-width"), r.width) << r.caption_text;
+    EXPECT_EQ(r.field.cget("-justify"), "center") << r.caption_text;
+    EXPECT_EQ(r.field.cget("-validate"), "all") << r.caption_text;
+    at = grid_options(r.field);
+    EXPECT_EQ(at["-row"], r.row) << r.caption_text;
+    EXPECT_EQ(at["-column"], r.column) << r.caption_text;
+    EXPECT_EQ(at["-sticky"], r.sticky) << r.caption_text;
+    EXPECT_EQ(at["-padx"], "2") << r.caption_text;
+    EXPECT_EQ(at["-pady"], "5") << r.caption_text;
+    EXPECT_EQ(at["-ipadx"], r.ipadx) << r.caption_text;
+    EXPECT_EQ(at["-ipady"], r.ipady) << r.caption_text;
+  }
+  EXPECT_EQ(interp().call({"winfo", "parent", gui->alfa.path()}), ".input_box.inner.parameters");
+  EXPECT_EQ(interp().call({"winfo", "parent", gui->IC_.path()}), ".models_box.inner.models");
+
+  for (const std::string frame : {".input_box.inner.parameters", ".models_box.inner.models"}) {
+    const std::string title = interp().call({frame, "cget", "-labelwidget"});
+    EXPECT_EQ(interp().call({title, "cget", "-style"}), "Bold.TLabel");
+    EXPECT_EQ(interp().call({frame, "cget", "-labelanchor"}), "nw");
+  }
+  EXPECT_EQ(interp().call({interp().call({".input_box.inner.parameters", "cget", "-labelwidget"}),
+                           "cget", "-text"}),
+            "PARAMETERS");
+  EXPECT_EQ(interp().call({interp().call({".models_box.inner.models", "cget", "-labelwidget"}),
+                           "cget", "-text"}),
+            "MODELS");
+}
+
+TEST_F(ParametersPanelTest, BuildsTheModelListAndTheSwitchWithTheStartSelection) {
+  const tk::Widget list(interp(), kList);
+  EXPECT_EQ(tk::split_list(interp(), list.call({"get", 0, "end"})),
+            (std::vector<std::string>{" Choice", " Bias", " FCompetition", " MCompetition", " Seppar",
+                                      " Double", " All", " None"}));
+  EXPECT_EQ(list.cget("-height"), "8");
+  EXPECT_EQ(list.cget("-selectmode"), "extended");
+  EXPECT_EQ(list.cget("-exportselection"), "0");
+  EXPECT_EQ(list.call({"curselection"}), "0 1 2 3 4");
+  auto at = grid_options(list);
+  EXPECT_EQ(at["-row"], "1");
+  EXPECT_EQ(at["-column"], "1");
+  EXPECT_EQ(at["-padx"], "5 0");
+  EXPECT_EQ(at["-pady"], "5");
+
+  EXPECT_EQ(gui->NormCheck.cget("-text"), "Normalize");
+  EXPECT_EQ(interp().get_var(gui->NormCheck.cget("-variable")), "0");
+  at = grid_options(gui->NormCheck);
+  EXPECT_EQ(at["-row"], "3");
+  EXPECT_EQ(at["-column"], "2");
+  EXPECT_EQ(at["-sticky"], "w");
+  EXPECT_EQ(at["-padx"], "0");
+  EXPECT_EQ(at["-pady"], "5");
+}
+
+TEST_F(ParametersPanelTest, AFaultInsideTheCheckRefusesTheEditAndKeepsValidationOn) {
+  const auto command = tk::split_list(interp(), gui->alfa.cget("-validatecommand"));
+  ASSERT_EQ(command.size(), 3u);
+  EXPECT_EQ(interp().call({command[0], "0.5"}), "0") << "the occasion is missing";
+  EXPECT_EQ(gui->alfa.cget("-validate"), "all");
+  gui->alfa.call({"insert", 0, "9"});
+  EXPECT_EQ(text(gui->alfa), "0.05");
+}
+
+TEST_F(ParametersPanelTest, TraversalRunsThroughThePanelInOrderAndNeverReachesInputOrRun) {
+  load_a_file();  // RUN enabled, so only its own setting keeps it out
+  map_window();
+  std::vector<std::string> order;
+  std::string at = gui->alfa.path();
+  for (int i = 0; i < 50; ++i) {
+    order.push_back(at);
+    at = interp().call({"tk_focusNext", at});
+    if (at == gui->alfa.path()) break;
+  }
+  ASSERT_EQ(at, gui->alfa.path()) << "the traversal comes back to Alpha";
+  ASSERT_GE(order.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 6),
+            (std::vector<std::string>{gui->alfa.path(), gui->alfaM.path(), gui->iter_.path(), kList,
+                                      gui->IC_.path(), gui->NormCheck.path()}));
+  for (const std::string& w : order) {
+    EXPECT_NE(w, gui->input_button.path());
+    EXPECT_NE(w, gui->run_button.path());
+  }
+}
+
+TEST_F(ParametersPanelTest, APlainClickOnDoubleSelectsItAlone) {
+  map_window();
+  gui->pb.grid_show();
+  click_item(5);
+  EXPECT_EQ(flags(), (std::vector<std::string>{"0", "0", "0", "0", "0", "1", "0", "0"}));
+  EXPECT_EQ(interp().call({kList, "curselection"}), "5");
+  EXPECT_FALSE(gui->pb.is_gridded());
+}
+
+TEST_F(ParametersPanelTest, ControlClicksAddAndRemoveItems) {
+  map_window();
+  click_item(5, "Control-");
+  EXPECT_EQ(flags(), (std::vector<std::string>{"1", "1", "1", "1", "1", "1", "0", "0"}));
+  // All and None go in with the rest: the list puts no rule on combinations.
+  click_item(7, "Control-");
+  EXPECT_EQ(flags(), (std::vector<std::string>{"1", "1", "1", "1", "1", "1", "0", "1"}));
+  for (int i : {0, 1, 2, 3, 4, 5, 7}) click_item(i, "Control-");
+  EXPECT_EQ(interp().call({kList, "curselection"}), "");
+  EXPECT_EQ(flags(), (std::vector<std::string>(8, "0")));
+}
+
+TEST_F(ParametersPanelTest, SelectingTextInAFieldLeavesTheListAlone) {
+  map_window();
+  click_item(6);  // a selection of the user's, then text selected elsewhere
+  gui->alfa.call({"selection", "range", 0, "end"});
+  settle();
+  gui->IC_.call({"selection", "range", 0, 2});
+  settle();
+  EXPECT_EQ(interp().call({kList, "curselection"}), "6");
+  EXPECT_EQ(flags(), (std::vector<std::string>{"0", "0", "0", "0", "0", "0", "1", "0"}));
+}
+
+TEST_F(ParametersPanelTest, NormalizeStoresOneWhenOnAndZeroWhenOff) {
+  map_window();
+  gui->pb.grid_show();
+  click(gui->NormCheck.path(), 5, 5);
+  EXPECT_EQ(gui->dic.at("-normalize"), "1");
+  EXPECT_FALSE(gui->pb.is_gridded());
+  click(gui->NormCheck.path(), 5, 5);
+  EXPECT_EQ(gui->dic.at("-normalize"), "0");
+  EXPECT_EQ(interp().get_var(gui->NormCheck.cget("-variable")), "0");
+}
+
+TEST_F(ParametersKeyboardTest, DeletingTheWholeAlphaIsRefusedAndLeavingItRestoresRun) {
+  load_a_file();
+  delete_range(gui->alfa, "0", "end");
+  EXPECT_EQ(text(gui->alfa), "0.05");
+  EXPECT_EQ(caption(gui->alfa_lbl), "Alpha should be number between 0 and 1");
+  EXPECT_EQ(style(gui->alfa_lbl), "Red.TLabel");
+  EXPECT_FALSE(run_enabled());
+  EXPECT_EQ(gui->dic.at("-SL"), "0.05");
+
+  key(gui->alfa.path(), "Tab");
+  settle();
+  EXPECT_EQ(caption(gui->alfa_lbl), "Alpha");
+  EXPECT_EQ(style(gui->alfa_lbl), "TLabel");
+  EXPECT_TRUE(run_enabled());
+}
+
+TEST_F(ParametersKeyboardTest, AlphaEditsKeepTheTextANumberBetweenZeroAndOne) {
+  load_a_file();
+  gui->pb.grid_show();
+  type(gui->alfa, {"End", "BackSpace"});
+  EXPECT_EQ(text(gui->alfa), "0.0");
+  EXPECT_EQ(gui->dic.at("-SL"), "0.0");
+  EXPECT_FALSE(gui->pb.is_gridded());
+
+  key(gui->alfa.path(), "BackSpace");  // would leave 0.
+  EXPECT_EQ(text(gui->alfa), "0.0");
+  EXPECT_EQ(style(gui->alfa_lbl), "Red.TLabel");
+
+  delete_range(gui->alfa, "1", "end");  // the point and the digits at once
+  EXPECT_EQ(text(gui->alfa), "0");
+  EXPECT_EQ(caption(gui->alfa_lbl), "Alpha");
+  EXPECT_EQ(gui->dic.at("-SL"), "0");
+
+  type(gui->alfa, {"1"});  // typing never turns the 0 into a 1
+  EXPECT_EQ(text(gui->alfa), "0");
+  type(gui->alfa, {"Home"});
+  paste(gui->alfa, "1.");
+  EXPECT_EQ(text(gui->alfa), "1.0");
+  EXPECT_EQ(gui->dic.at("-SL"), "1.0");
+  EXPECT_EQ(style(gui->alfa_lbl), "TLabel");
+
+  delete_range(gui->alfa, "1", "end");
+  EXPECT_EQ(text(gui->alfa), "1");
+  type(gui->alfa, {"period"});
+  EXPECT_EQ(text(gui->alfa), "1");
+  EXPECT_EQ(caption(gui->alfa_lbl), "Alpha should be number between 0 and 1");
+  EXPECT_TRUE(run_enabled()) << "1. is a number in range, only malformed";
+}
+
+TEST_F(ParametersKeyboardTest, TwoInFrontOfAlphaIsRefusedAndTurnsRunOff) {
+  load_a_file();
+  type(gui->alfaM, {"Home", "2"});
+  EXPECT_EQ(text(gui->alfaM), "0.05");
+  EXPECT_EQ(caption(gui->alfaM_lbl), "Alpha should be number between 0 and 1");
+  EXPECT_EQ(style(gui->alfaM_lbl), "Red.TLabel");
+  EXPECT_FALSE(run_enabled());
+  // Typing over the whole selected text: the deletion, then the 5 in front.
+  gui->alfaM.call({"selection", "range", 0, "end"});
+  key(gui->alfaM.path(), "5");
+  EXPECT_EQ(text(gui->alfaM), "0.05");
+  EXPECT_EQ(gui->dic.at("-SLmodel"), "0.05");
+}
+
+TEST_F(ParametersKeyboardTest, ATypedAlphaIsStoredExactlyAsTyped) {
+  type(gui->alfa, {"End", "0"});
+  type(gui->alfaM, {"End", "BackSpace", "BackSpace", "1"});
+  EXPECT_EQ(gui->dic.at("-SL"), "0.050");
+  EXPECT_EQ(gui->dic.at("-SLmodel"), "0.01");
+  // The other options keep their start values and their order.
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : gui->dic) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"-SL", "-SLmodel", "-numiter", "-IC", "-normalize",
+                                            "-rdistrib", "-zeros"}));
+  EXPECT_EQ(gui->dic.at("-numiter"), "10000");
+}
+
+TEST_F(ParametersKeyboardTest, IterationsTakesWholeNumbersUpToTenMillion) {
+  load_a_file();
+  type(gui->iter_, {"Home"});
+  gui->iter_.call({"selection", "range", 0, "end"});
+  key(gui->iter_.path(), "5");
+  EXPECT_EQ(text(gui->iter_), "510000");
+  EXPECT_EQ(gui->dic.at("-numiter"), "510000");
+
+  delete_range(gui->iter_, "0", "1");
+  EXPECT_EQ(text(gui->iter_), "10000");
+  type(gui->iter_, {"End", "0", "0", "0"});
+  EXPECT_EQ(text(gui->iter_), "10000000");
+  EXPECT_EQ(gui->dic.at("-numiter"), "10000000");
+  EXPECT_EQ(style(gui->iter_lbl), "TLabel");
+  EXPECT_TRUE(run_enabled());
+
+  key(gui->iter_.path(), "0");  // one digit more
+  EXPECT_EQ(text(gui->iter_), "10000000");
+  EXPECT_EQ(caption(gui->iter_lbl), "Must be an integer between 1 and 1E7");
+  EXPECT_EQ(style(gui->iter_lbl), "Red.TLabel");
+  EXPECT_FALSE(run_enabled());
+
+  type(gui->iter_, {"Home", "0"});  // a leading zero
+  EXPECT_EQ(text(gui->iter_), "10000000");
+  EXPECT_EQ(caption(gui->iter_lbl), "Must be an integer between 1 and 1E7");
+
+  delete_range(gui->iter_, "0", "end");  // an empty field
+  EXPECT_EQ(text(gui->iter_), "10000000");
+  EXPECT_EQ(style(gui->iter_lbl), "Red.TLabel");
+  EXPECT_FALSE(run_enabled());
+
+  paste(gui->iter_, std::string(1000, '9'));
+  EXPECT_EQ(text(gui->iter_), "10000000");
+  EXPECT_EQ(gui->dic.at("-numiter"), "10000000");
+}
+
+TEST_F(ParametersKeyboardTest, ICKeepsThreeCharactersAndReportsAWrongWordOnLeaving) {
+  load_a_file();
+  type(gui->IC_, {"End", "b"});
+  EXPECT_EQ(text(gui->IC_), "AIC");
+  EXPECT_EQ(caption(gui->IC_lbl), "AIC or KIC or BIC");
+  EXPECT_EQ(style(gui->IC_lbl), "Red.TLabel");
+
+  delete_range(gui->IC_, "0", "end");  // IC may be emptied
+  EXPECT_EQ(text(gui->IC_), "");
+  EXPECT_EQ(gui->dic.at("-IC"), "");
+  EXPECT_EQ(caption(gui->IC_lbl), "IC");
+  type(gui->IC_, {"b", "i", "c"});
+  EXPECT_EQ(text(gui->IC_), "bic");
+  EXPECT_EQ(gui->dic.at("-IC"), "BIC");
+  EXPECT_TRUE(run_enabled());
+
+  type(gui->IC_, {"BackSpace", "x"});
+  EXPECT_EQ(gui->dic.at("-IC"), "BIX");
+  EXPECT_EQ(caption(gui->IC_lbl), "IC") << "a wrong word shows only on leaving";
+  key(gui->IC_.path(), "Return");
+  settle();
+  EXPECT_EQ(caption(gui->IC_lbl), "AIC or KIC or BIC");
+  EXPECT_EQ(style(gui->IC_lbl), "Red.TLabel");
+  EXPECT_FALSE(run_enabled());
+
+  ASSERT_TRUE(take_focus(gui->IC_.path()));  // entering again
+  EXPECT_EQ(caption(gui->IC_lbl), "IC");
+  EXPECT_EQ(style(gui->IC_lbl), "TLabel");
+  EXPECT_FALSE(run_enabled());
+
+  ASSERT_TRUE(take_focus(gui->alfa.path()));  // merely entering Alpha
+  EXPECT_TRUE(run_enabled());
+  EXPECT_EQ(gui->dic.at("-IC"), "BIX");
+}
+
+TEST_F(ParametersKeyboardTest, ICCountsACharacterAboveTheBasicPlaneAsOne) {
+  const std::string wide = "\U0001D538";  // MATHEMATICAL DOUBLE-STRUCK CAPITAL A
+  delete_range(gui->IC_, "0", "end");
+  paste(gui->IC_, wide + wide + wide);
+  EXPECT_EQ(gui->dic.at("-IC"), wide + wide + wide);
+  paste(gui->IC_, wide);
+  EXPECT_EQ(gui->dic.at("-IC"), wide + wide + wide);
+  EXPECT_EQ(caption(gui->IC_lbl), "AIC or KIC or BIC");
+}
+
+TEST_F(ParametersKeyboardTest, BeforeAnyFileNothingTypedChangesRun) {
+  ASSERT_FALSE(run_enabled());
+  type(gui->alfa, {"End", "0"});                // valid
+  delete_range(gui->alfaM, "0", "end");         // refused, invalid
+  type(gui->iter_, {"End", "0", "0", "0", "0"});  // refused past the bound
+  type(gui->IC_, {"End", "BackSpace", "Return"});  // a wrong word, then leaving
+  settle();
+  EXPECT_EQ(caption(gui->IC_lbl), "AIC or KIC or BIC");
+  EXPECT_FALSE(run_enabled());
+}
+
+TEST_F(ParametersKeyboardTest, ReturnMovesOnLikeTabAndDoesNothingElse) {
+  load_a_file();
+  type(gui->alfa, {"Return"});
+  EXPECT_EQ(interp().call({"focus", "-lastfor", "."}), gui->alfaM.path());
+  type(gui->iter_, {"Return"});
+  EXPECT_EQ(interp().call({"focus", "-lastfor", "."}), kList);
+  type(gui->IC_, {"Return"});
+  EXPECT_EQ(interp().call({"focus", "-lastfor", "."}), gui->NormCheck.path());
+  settle();
+  EXPECT_EQ(text(gui->alfa), "0.05");
+  EXPECT_EQ(text(gui->iter_), "10000");
+  EXPECT_EQ(text(gui->IC_), "AIC");
+  EXPECT_EQ(desktop->chooser_calls, 1) << "only the load above pressed INPUT";
+  EXPECT_EQ(gui->dic.at("-normalize"), "0");
+}
+
+TEST_F(ParametersKeyboardTest, RunSendsTheSettingsAsTheyWereEntered) {
+  TempFolder folder{"velutra-panel"};
+  folder.script("Velutra_v1.2.2_U",
+                "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$(dirname \"$0\")/args\"");
+  gui->engine_folder = folder.path();
+  std::ostringstream console;
+  gui->console = &console;
+  load_a_file();
+
+  type(gui->alfa, {"End", "0"});
+  type(gui->iter_, {"Home"});
+  gui->iter_.call({"selection", "range", 0, "end"});
+  key(gui->iter_.path(), "5");
+  delete_range(gui->IC_, "0", "end");
+  type(gui->IC_, {"b", "i", "c"});
+  click_item(5);
+  click(gui->NormCheck.path(), 5, 5);
+  ASSERT_TRUE(run_enabled());
+  interp().call({gui->run_button.path(), "invoke"});
+  settle();
+
+  std::string expected;
+  for (const char* word :
+       {"-path", "/nonexistent/folder/", "-input", "notes.md", "-SL", "0.050", "-SLmodel", "0.05",
+        "-numiter", "510000", "-IC", "BIC", "-normalize", "1", "-rdistrib", "0", "-zeros", "1e-06",
+        "-models_choice", "0", "-models_bias", "0", "-models_femcompet", "0", "-models_malecompet", "0",
+        "-models_seppar", "0", "-models_double", "1", "-models_all", "0", "-models_none", "0"}) {
+    expected += std::string(word) + '\0';
+  }
+  EXPECT_EQ(folder.read("args"), expected);
+}
+
+}  // namespace
+}  // namespace velutra::testing
