@@ -48,13 +48,13 @@ std::string upper(std::string s) {
 
 enum class Kind { folder, file, alpha, iterations, criterion, flag, zeros, threads };
 
-struct OptionSpec {
+struct OptionRule {
   const char* name;
   Kind kind;
   const char* initial;  // "" for the two that must be given
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {"-path", Kind::folder, ""},
     {"-input", Kind::file, ""},
     {"-SL", Kind::alpha, "0.05"},
@@ -77,9 +77,9 @@ constexpr OptionSpec kOptions[] = {
 constexpr std::size_t kOptionCount = std::size(kOptions);
 
 // Checks one value and stores it; returns the message when it is refused.
-std::optional<std::string> apply(Settings& s, const OptionSpec& spec, const std::string& value) {
-  const std::string name = spec.name;
-  switch (spec.kind) {
+std::optional<std::string> apply(Settings& s, const OptionRule& rule, const std::string& value) {
+  const std::string name = rule.name;
+  switch (rule.kind) {
     case Kind::folder:
       s.folder = value;
       return std::nullopt;
@@ -157,7 +157,7 @@ std::variant<Settings, CommandLineError> parse_command_line(const std::vector<st
   for (std::size_t i = 0; i < args.size(); i += 2) {
     const std::string& name = args[i];
     const auto it = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                 [&](const OptionSpec& o) { return name == o.name; });
+                                 [&](const OptionRule& o) { return name == o.name; });
     if (it == std::end(kOptions)) return CommandLineError{"unknown option " + quoted(name)};
     const auto index = static_cast<std::size_t>(it - std::begin(kOptions));
     if (i + 1 >= args.size()) return CommandLineError{name + ": missing value"};
@@ -167,17 +167,17 @@ std::variant<Settings, CommandLineError> parse_command_line(const std::vector<st
   }
 
   for (std::size_t k = 0; k < kOptionCount; ++k) {
-    const OptionSpec& spec = kOptions[k];
-    if (!values[k] && *spec.initial == '\0') {
-      return CommandLineError{std::string(spec.name) + ": missing (the option is required)"};
+    const OptionRule& rule = kOptions[k];
+    if (!values[k] && *rule.initial == '\0') {
+      return CommandLineError{std::string(rule.name) + ": missing (the option is required)"};
     }
-    if (spec.kind == Kind::folder || spec.kind == Kind::file || spec.kind == Kind::threads) continue;
-    std::string shown = values[k].value_or(spec.initial);
+    if (rule.kind == Kind::folder || rule.kind == Kind::file || rule.kind == Kind::threads) continue;
+    std::string shown = values[k].value_or(rule.initial);
     // Numbers may come with white space around them; the summary shows them bare.
     const auto first = shown.find_first_not_of(" \t\n\r\f\v");
     shown = first == std::string::npos ? std::string() : shown.substr(first, shown.find_last_not_of(" \t\n\r\f\v") - first + 1);
-    if (spec.kind == Kind::criterion) shown = upper(shown);
-    settings.given.emplace_back(spec.name, shown);
+    if (rule.kind == Kind::criterion) shown = upper(shown);
+    settings.given.emplace_back(rule.name, shown);
   }
   return settings;
 }
