@@ -11,6 +11,7 @@
 #include "app/desktop.hpp"
 #include "app/number_tests.hpp"
 #include "app/option_table.hpp"
+#include "input/discrete_reader.hpp"
 #include "input/input_state.hpp"
 #include "tables/table_view.hpp"
 #include "tk/interp.hpp"
@@ -53,6 +54,10 @@ class GUI {
   void Velutra();  // the RUN command
   // Adds the summary of the run just ended at the top of the results pane.
   void show_results(const std::string& engine, std::string_view standard_error);
+
+  // The discrete reader: reads an opened file into `input` and shows the
+  // box of a failure that has one; the caller resets or ends the program.
+  DiscreteRead readData(std::istream& file);
 
   // Runs the event loop until the window is closed.
   void run();

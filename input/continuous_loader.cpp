@@ -1,9 +1,52 @@
-// Continuous mating files (.csv, .tsv). Reading is not built yet: every file
-// ends in the load reset.
+// Continuous mating files (.csv, .tsv): read and check the whole file first,
+// then build the row list table with its rows.
+#include <exception>
+#include <new>
+
 #include "app/gui.hpp"
+#include "input/continuous_reader.hpp"
+#include "tables/row_store.hpp"
+#include "tables/table_treeview.hpp"
 
 namespace velutra {
 
-LoadOutcome GUI::load_continuous(std::istream&) { return LoadOutcome::failure(); }
+LoadOutcome GUI::load_continuous(std::istream& file) {
+  RowStore rows;
+  ContinuousRead read;
+  try {
+    read = read_continuous(file, input.filename, input,
+                           [&](std::span<const std::string> cells) { rows.append(cells); });
+  } catch (const std::bad_alloc&) {
+    desktop->show_error(interp, "Cannot read " + input.filename + ": not enough memory");
+    return LoadOutcome::failure();
+  } catch (const std::exception& e) {
+    desktop->show_error(interp, "Cannot read " + input.filename + ": " + e.what());
+    return LoadOutcome::failure();
+  }
+  if (!read.ok) {
+    if (read.message) desktop->show_error(interp, *read.message);
+    return LoadOutcome::failure();
+  }
+
+  TableTreeview::Settings settings;
+  settings.nrows = 0;
+  if (read.format == 4) {
+    settings.ncols = 4;
+    settings.col_headers = {"Pop Fem", "Pop Males", "Mat Fem", "Mat Male"};
+  } else {
+    settings.ncols = 2;
+    settings.col_headers = {"Mat Fem", "Mat Male"};
+  }
+  try {
+    auto table = std::make_unique<TableTreeview>(container3, std::move(settings));
+    table->insert_rows(std::move(rows));
+    table->update();
+    return LoadOutcome::success(std::move(table));
+  } catch (const std::exception& e) {
+    // The toolkit refused something; whatever was built goes with `table`.
+    desktop->show_error(interp, "Cannot show " + input.filename + ": " + e.what());
+    return LoadOutcome::failure();
+  }
+}
 
 }  // namespace velutra

@@ -207,14 +207,15 @@ ContinuousRead read_continuous_text(std::string_view text, std::string_view file
 ContinuousRead read_continuous(std::istream& file, std::string_view filename, InputState& state,
                                const DataRowSink& sink) {
   std::string text;
-  constexpr std::size_t kChunk = std::size_t(1) << 20;
   for (;;) {
     const std::size_t old = text.size();
+    // Grow with the file: small files stay small, large ones take few reads.
+    const std::size_t chunk = std::clamp<std::size_t>(old, std::size_t(1) << 12, std::size_t(1) << 24);
     if (old > kMaxContinuousFileBytes)
       return failure("Cannot read " + std::string(filename) + ": the file is larger than " +
                      std::to_string(kMaxContinuousFileBytes >> 20) + " MB");
-    text.resize(old + kChunk);
-    file.read(text.data() + old, static_cast<std::streamsize>(kChunk));
+    text.resize(old + chunk);
+    file.read(text.data() + old, static_cast<std::streamsize>(chunk));
     text.resize(old + static_cast<std::size_t>(file.gcount()));
     if (!file) break;
   }

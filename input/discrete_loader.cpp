@@ -1,9 +1,92 @@
-// Discrete mating files (.txt, .dat). Reading is not built yet: every file
-// ends in the load reset.
+// Discrete mating files (.txt, .dat): read the file, then show it in a cell
+// grid, one row per female type and one column per male type, with the
+// premating numbers in the first row and column.
+#include <exception>
+#include <string>
+#include <vector>
+
 #include "app/gui.hpp"
+#include "input/discrete_reader.hpp"
+#include "tables/table_frame.hpp"
 
 namespace velutra {
+namespace {
 
-LoadOutcome GUI::load_discrete(std::istream&) { return LoadOutcome::failure(); }
+// " " and then "T1" to "T{count}".
+std::vector<std::string> type_headers(int count) {
+  std::vector<std::string> headers{" "};
+  headers.reserve(static_cast<std::size_t>(count) + 1);
+  for (int n = 1; n <= count; ++n) headers.push_back("T" + std::to_string(n));
+  return headers;
+}
+
+std::vector<std::string> after_blank(const std::vector<std::string>& tokens) {
+  std::vector<std::string> values{" "};
+  values.insert(values.end(), tokens.begin(), tokens.end());
+  return values;
+}
+
+}  // namespace
+
+DiscreteRead GUI::readData(std::istream& file) {
+  DiscreteRead read = read_discrete(file, input.filename, input);
+  if (!read.ok() && !read.failure->message.empty()) desktop->show_error(interp, read.failure->message);
+  return read;
+}
+
+LoadOutcome GUI::load_discrete(std::istream& file) {
+  const DiscreteRead read = readData(file);
+  if (!read.ok()) {
+    return read.failure->outcome == ReadFailure::Outcome::fatal ? LoadOutcome::fatal_end()
+                                                                : LoadOutcome::failure();
+  }
+  // Every length is known to fit before the first widget is made, so a
+  // refused file never leaves part of a grid behind.
+  if (const std::optional<ReadFailure> misfit = check_grid(input, read.rows, input.filename)) {
+    desktop->show_error(interp, misfit->message);
+    return LoadOutcome::failure();
+  }
+
+  const int K1 = input.K1;
+  const int K2 = input.K2;
+  try {
+    // The first row light blue, the first column pink, the corner white.
+    // Their styles are set before the grid exists (a style change lays out
+    // every themed widget again), and each cell is coloured once, with the
+    // colour it ends with.
+    for (int col = 1; col <= K2; ++col) TableFrame::colour_style(interp, 0, col, "black", "lightblue");
+    for (int row = 1; row <= K1; ++row) TableFrame::colour_style(interp, row, 0, "black", "pink");
+    TableFrame::colour_style(interp, 0, 0, "black", "white");
+
+    TableFrameOptions options;
+    options.row_headers = type_headers(K1);
+    options.col_headers = type_headers(K2);
+    options.header_font = tk::Obj::list({"TkDefaultFont", 13, "bold"});
+    options.row_header_color = "white";
+    options.col_header_color = "white";
+    auto table = std::make_unique<TableFrame>(interp, container3.path(), K1 + 1, K2 + 1, std::move(options));
+
+    if (has_premating_numbers(input.format)) {
+      table->set_row(0, after_blank(input.N2));
+      table->set_col(0, after_blank(input.N1));
+    }
+    table->set_cell_value(0, 0, "F\\M");
+    for (int i = 1; i <= K1; ++i) {
+      std::vector<std::string> values{table->get_cell_value(i, 0)};
+      const MatingRow& row = read.rows[static_cast<std::size_t>(i - 1)];
+      values.insert(values.end(), row.begin(), row.end());
+      table->set_row(i, values);
+    }
+    for (int col = 1; col <= K2; ++col) table->color_cell(0, col, "black", "lightblue");
+    for (int row = 1; row <= K1; ++row) table->color_cell(row, 0, "black", "pink");
+    table->color_cell(0, 0, "black", "white");
+    table->lock_cells();
+    return LoadOutcome::success(std::move(table));
+  } catch (const std::exception& e) {
+    // The table, if made, goes with its owner here.
+    desktop->show_error(interp, "Cannot show " + input.filename + ": " + e.what());
+    return LoadOutcome::failure();
+  }
+}
 
 }  // namespace velutra

@@ -252,8 +252,8 @@ DiscreteRead read_discrete(std::istream& in, std::string_view filename_view, Inp
     if (K1 > limits.max_types || K2 > limits.max_types ||
         (K1 > 0 && K2 > 0 && rows > limits.max_cells / cols)) {
       return box(file + " has " + std::to_string(K1) + " female and " + std::to_string(K2) +
-                 " male types: too many to show (at most " + std::to_string(limits.max_types) +
-                 " of each)");
+                 " male types: too many to show (at most " + std::to_string(limits.max_cells) +
+                 " cells, and " + std::to_string(limits.max_types) + " types of each)");
     }
   }
 
@@ -278,7 +278,10 @@ DiscreteRead read_discrete(std::istream& in, std::string_view filename_view, Inp
   if (!is_tag(line, DiscreteTag::matings)) return box("Cant find tag for matings in " + file);
   const std::size_t kept = K2 >= 0 ? static_cast<std::size_t>(K2) + 1 : 1;
   for (int i = 0; i < K1; ++i) {
-    if (!next()) return result;
+    if (!next()) {
+      result.rows.clear();
+      return result;
+    }
     if (lines.at_end()) break;
     result.rows.push_back(split_tokens(line, kept));
   }

@@ -39,13 +39,16 @@ struct DiscreteLimits {
   // A mating row of a few hundred counts is a few kilobytes; a longer line
   // is not a mating file.
   std::size_t max_line_bytes = std::size_t(1) << 20;
-  // The window shows one widget per type and per cell. Tk needs seconds for
-  // a grid of ten thousand widgets (the grid manager's work grows with the
-  // square of the widgets in one frame) and the X server refuses a window
-  // above 32767 pixels (about 1100 rows or 600 columns of cells), so the
-  // grid is held to 200 types a side and 40401 cells, headers included.
-  long long max_types = 200;
-  long long max_cells = 201LL * 201LL;
+  // The window shows one widget per cell and per type. Tk needs about 6
+  // seconds to show a grid of 101 x 101 cells and 2 to remove it again, 27
+  // and 21 seconds for 151 x 151, 85 and 69 for 201 x 201 (Tk gives every
+  // window an X input context: a round trip to the X server each, kept in
+  // lists whose upkeep grows with the square of their number), so the grid
+  // is held to 101 x 101 cells. The X server refuses a window above 32767 pixels, some 585
+  // columns (56 pixels each) or 1170 rows (28 pixels), so neither side may
+  // pass 500 types whatever the other holds.
+  long long max_types = 500;
+  long long max_cells = 101LL * 101LL;
 
   // No bound but the range of an int, for callers that show no grid.
   static DiscreteLimits unbounded();

@@ -170,9 +170,16 @@ TEST(ReadDiscrete, RefusesEachStructuralFaultWithItsOutcome) {
       {head1 + "-2147483649\n", box, "The number of types -2147483649 in m.txt is too large"},
       {"#format\n3\n# types\n2 " + std::string(1000, '1') + "\n", box,
        "The number of types 11111111111111111111... in m.txt is too large"},
-      {head1 + "201\n", box, "m.txt has 201 female and 201 male types: too many to show (at most 200 of each)"},
-      {"#format\n3\n# types\n1 1000\n", box,
-       "m.txt has 1 female and 1000 male types: too many to show (at most 200 of each)"},
+      // The largest grid shown is 101 x 101 cells, and 500 types on a side.
+      {head1 + "101\n", box,
+       "m.txt has 101 female and 101 male types: too many to show (at most 10201 cells, and 500 types of each)"},
+      {head1 + "100\n#matings\n", fatal, "number of rows 0 do not match number of female types 100 in m.txt"},
+      {"#format\n3\n# types\n1 501\n", box,
+       "m.txt has 1 female and 501 male types: too many to show (at most 10201 cells, and 500 types of each)"},
+      {"#format\n3\n# types\n20 500\n", box,
+       "m.txt has 20 female and 500 male types: too many to show (at most 10201 cells, and 500 types of each)"},
+      {"#format\n3\n# types\n19 500\n#matings\n", fatal,
+       "number of rows 0 do not match number of female types 19 in m.txt"},
       {"#format\n2\n# types\n2 3\n#premating females\n1 2\n", box,
        "Cant find tag for premating male numbers in m.txt"},
       {"#format\n2\n# types\n2 3\n#premating males\n", box,
@@ -256,7 +263,7 @@ TEST(ReadDiscrete, RefusesWhatIsNotTextWherePassedOver) {
     std::string message;
   };
   const Case cases[] = {
-      {"#format\n1\n# types\n2\n#matings\n1 \xff\n", "Line 6 of m.txt is not UTF-8 text"},
+      {"#format\n1\n# types\n2\n#matings\n1 2\n3 \xcc\xdf\n", "Line 7 of m.txt is not UTF-8 text"},
       {"\xef\xbb\xbf#format\n", "Cant find tag for format number in m.txt"},  // a byte-order mark is text
       {"#format\n\xed\xa0\x80\n", "Line 2 of m.txt is not UTF-8 text"},         // a lone surrogate
       {"\n\n\xc0\xaf\n", "Line 3 of m.txt is not UTF-8 text"},                  // an overlong form
@@ -272,6 +279,7 @@ TEST(ReadDiscrete, RefusesWhatIsNotTextWherePassedOver) {
     ASSERT_FALSE(read.ok()) << c.message;
     EXPECT_EQ(read.failure->outcome, Outcome::reset_with_box);
     EXPECT_EQ(read.failure->message, c.message);
+    EXPECT_TRUE(read.rows.empty()) << c.message;
   }
 }
 
@@ -307,15 +315,15 @@ TEST(ReadDiscrete, CutsALongLaterRowToBoundItsMemory) {
   EXPECT_EQ(read.rows[1].size(), 4u);
 }
 
-TEST(ReadDiscrete, UnboundedLimitsAcceptAGridTooLargeToShow) {
+TEST(ReadDiscrete, UnboundedLimitsLeaveALargeGridToTheLaterChecks) {
   InputState state;
   const DiscreteRead read =
-      read_text("#format\n3\n# types\n1 300\n#matings\n" + std::string(300 * 2, ' ') + "\n", state,
+      read_text("#format\n3\n# types\n1 600\n#matings\n" + std::string(600 * 2, ' ') + "\n", state,
                 DiscreteLimits::unbounded());
   // The row is blank, so it is skipped and the file ends early.
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.failure->outcome, Outcome::fatal);
-  EXPECT_EQ(state.K2, 300);
+  EXPECT_EQ(state.K2, 600);
 }
 
 TEST(CheckGrid, MeasuresPrematingNumbersAndEveryRowAgainstTheTypes) {

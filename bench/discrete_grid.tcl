@@ -1,0 +1,155 @@
+# The same cell grid as the window builds for a discrete mating file, made
+# by a plain Tk script: the yardstick for the C++ window.
+#
+#   wish discrete_grid.tcl FILE     (FILE as written by discrete_grid_bench)
+#
+# Prints one line: time from the start of the load to an idle window, time
+# to destroy the grid, and the process's peak memory.
+
+proc peak_kib {} {
+    set f [open /proc/self/status]
+    set text [read $f]
+    close $f
+    regexp {VmHWM:\s+(\d+)} $text -> kib
+    return $kib
+}
+
+# A format-2 file, values by their place: tag, format, tag, counts, tag,
+# male numbers, tag, female numbers, tag, rows.
+proc read_file {path} {
+    set f [open $path]
+    set lines {}
+    foreach line [split [read $f] \n] {
+        if {[string trim $line] ne ""} { lappend lines $line }
+    }
+    close $f
+    lassign [lindex $lines 3] k1 k2
+    return [list $k1 $k2 [lindex $lines 5] [lindex $lines 7] [lrange $lines 9 [expr {9 + $k1 - 1}]]]
+}
+
+proc update_scroll_region {t} {
+    update idletasks
+    set w [winfo reqwidth $t.canvas.inner]
+    set h [winfo reqheight $t.canvas.inner]
+    $t.canvas itemconfigure inner -width $w -height $h
+    if {$w > $::max_width || $h > 275} {
+        $t.canvas configure -scrollregion [$t.canvas bbox all]
+        grid $t.sx
+        grid $t.sy
+    } else {
+        $t.canvas configure -scrollregion [list 0 0 $w $h]
+        grid remove $t.sx $t.sy
+    }
+}
+
+proc build_table {t nrows ncols headers_r headers_c} {
+    set tentative [expr {($ncols + 1) * 52}]
+    set ::max_width [expr {$tentative < 400 ? $tentative : 400}]
+    ttk::frame $t
+    set bold [font create -family TkDefaultFont -weight bold -size 12]
+    ttk::style configure Crema.TFrame -background #fffdd0 -fieldbackground #fffdd0 -borderwidth 0 -relief flat
+    $t configure -style Crema.TFrame
+    ttk::style configure Custom.TEntry -font {TkDefaultFont 10} -padding 0 -foreground black
+    ttk::style map Custom.TEntry -fieldbackground {readonly white !disabled #fffdd0} \
+        -foreground {readonly black !disabled black}
+    ttk::style configure Bold.TEntry -font $bold
+
+    canvas $t.canvas -width $::max_width -height 275 -background #fffdd0 \
+        -xscrollcommand [list $t.sx set] -yscrollcommand [list $t.sy set]
+    ttk::frame $t.canvas.inner -style Crema.TFrame
+    $t.canvas create window 0 0 -window $t.canvas.inner -anchor nw -tags inner
+    ttk::scrollbar $t.sx -orient horizontal -command [list $t.canvas xview]
+    ttk::scrollbar $t.sy -orient vertical -command [list $t.canvas yview]
+    grid $t.canvas -row 0 -column 0 -sticky nsew
+    grid $t.sx -row 1 -column 0 -sticky ew
+    grid $t.sy -row 0 -column 1 -sticky ns
+    grid remove $t.sx $t.sy
+    grid rowconfigure $t 0 -weight 1
+    grid columnconfigure $t 0 -weight 1
+    bind $t.canvas.inner <Configure> [list update_scroll_region $t]
+
+    set inner $t.canvas.inner
+    set font {TkDefaultFont 13 bold}
+    for {set j 0} {$j < $ncols} {incr j} {
+        label $inner.c$j -text [lindex $headers_c $j] -font $font -background white -borderwidth 1 -relief solid
+        grid $inner.c$j -row 0 -column [expr {$j + 1}] -sticky nsew -padx 1 -pady 1
+    }
+    for {set i 0} {$i < $nrows} {incr i} {
+        label $inner.r$i -text [lindex $headers_r $i] -font $font -background white -borderwidth 1 -relief solid
+        grid $inner.r$i -row [expr {$i + 1}] -column 0 -sticky nsew -padx 1 -pady 1
+        for {set j 0} {$j < $ncols} {incr j} {
+            set e $inner.e${i}_$j
+            ttk::entry $e -justify center -width 5 -style Custom.TEntry
+            if {$i == 0 && $j == 0} { $e configure -font $bold }
+            grid $e -row [expr {$i + 1}] -column [expr {$j + 1}] -sticky nsew -padx 1 -pady 1
+        }
+    }
+    update idletasks
+    update_scroll_region $t
+}
+
+proc set_cell {t i j value} {
+    $t.canvas.inner.e${i}_$j delete 0 end
+    $t.canvas.inner.e${i}_$j insert 0 $value
+}
+
+proc color_cell {t i j fg bg} {
+    set style Cell${i}_$j.TEntry
+    ttk::style configure $style -foreground $fg -background $bg
+    ttk::style map $style -foreground [list readonly $fg disabled $fg !disabled $fg] \
+        -fieldbackground [list readonly $bg disabled $bg !disabled $bg]
+    $t.canvas.inner.e${i}_$j configure -style $style
+}
+
+ttk::style theme use clam
+. configure -background #fffdd0
+wm geometry . 1024x700
+frame .frame_borde3 -background #fffdd0 -width 300 -height 200
+grid .frame_borde3 -row 1 -column 0 -sticky nw -padx {25 1} -pady {25 10}
+grid propagate .frame_borde3 0
+ttk::frame .frame_borde3.container3 -style Crema.TFrame
+grid .frame_borde3.container3 -row 0 -column 0 -sticky nsew
+update
+
+set start [clock microseconds]
+lassign [read_file [lindex $argv 0]] k1 k2 n2 n1 rows
+set headers_r [list " "]
+for {set n 1} {$n <= $k1} {incr n} { lappend headers_r T$n }
+set headers_c [list " "]
+for {set n 1} {$n <= $k2} {incr n} { lappend headers_c T$n }
+set t .frame_borde3.container3.table
+build_table $t [expr {$k1 + 1}] [expr {$k2 + 1}] $headers_r $headers_c
+
+set j 0
+foreach v [linsert $n2 0 " "] { set_cell $t 0 $j $v; incr j }
+set i 0
+foreach v [linsert $n1 0 " "] { set_cell $t $i 0 $v; incr i }
+set_cell $t 0 0 "F\\M"
+set i 1
+foreach row $rows {
+    set first [$t.canvas.inner.e${i}_0 get]
+    set j 0
+    foreach v [linsert $row 0 $first] { set_cell $t $i $j $v; incr j }
+    incr i
+}
+for {set j 0} {$j <= $k2} {incr j} { color_cell $t 0 $j black lightblue }
+for {set i 0} {$i <= $k1} {incr i} { color_cell $t $i 0 black pink }
+color_cell $t 0 0 black white
+foreach e [winfo children $t.canvas.inner] {
+    if {[winfo class $e] eq "TEntry"} { $e state readonly }
+}
+grid $t -row 0 -column 0 -sticky nsew -padx 10 -pady 10
+.frame_borde3 configure -width $::max_width -height 275
+.frame_borde3.container3 configure -width [winfo reqwidth $t]
+update
+set load_ms [expr {([clock microseconds] - $start) / 1000}]
+
+set start [clock microseconds]
+destroy $t
+update idletasks
+update
+set destroy_ms [expr {([clock microseconds] - $start) / 1000}]
+
+set widgets [expr {($k1 + 1) * ($k2 + 1) + $k1 + $k2 + 2}]
+puts "tcl types=$k1 widgets=$widgets load_ms=$load_ms destroy_ms=$destroy_ms peak_kib=[peak_kib]"
+exit

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gui_fixture.hpp"
+#include "tables/table_treeview.hpp"
+
+namespace velutra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ContinuousLoadTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    dir = fs::temp_directory_path() / ("velutra_continuous_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    GuiTest::TearDown();
+    fs::remove_all(dir);
+  }
+
+  static std::string fixture(const std::string& name) {
+    return std::string(VELUTRA_TEST_DATA) + "/continuous/" + name;
+  }
+  std::string write(const std::string& name, const std::string& bytes) {
+    const fs::path p = dir / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+
+  TableTreeview* list() { return dynamic_cast<TableTreeview*>(gui->table1.get()); }
+
+  std::vector<std::vector<std::string>> shown() {
+    std::vector<std::vector<std::string>> out;
+    TableTreeview* t = list();
+    for (const std::string& item : tk::split_list(interp(), t->tree.call({"children", ""}))) {
+      auto& row = out.emplace_back();
+      for (const std::string& h : t->col_headers) row.push_back(t->tree.call({"set", item, h}));
+    }
+    return out;
+  }
+
+  // Whether the last row in the treeview lies wholly inside what the canvas shows.
+  bool last_row_seen() {
+    TableTreeview* t = list();
+    const auto items = tk::split_list(interp(), t->tree.call({"children", ""}));
+    if (items.empty()) return false;
+    const auto box = tk::split_list(interp(), t->tree.call({"bbox", items.back()}));
+    if (box.size() != 4) return false;
+    const int edge = 2 * std::stoi(t->canvas.cget("-highlightthickness"));
+    return std::stoi(box[1]) + std::stoi(box[3]) <= winfo("height", t->canvas.path()) - edge;
+  }
+
+  int area(const char* option) { return std::stoi(gui->frame_borde3.cget(option)); }
+  std::size_t container_children() {
+    return tk::split_list(interp(), interp().call({"winfo", "children", gui->container3.path()})).size();
+  }
+
+  fs::path dir;
+};
+
+TEST_F(ContinuousLoadTest, Format4FileLoadsIntoAList) {
+  choose(fixture("format4.csv"));
+  EXPECT_TRUE(desktop->errors.empty()) << desktop->errors.front();
+  ASSERT_NE(list(), nullptr);
+  EXPECT_EQ(gui->input.format, 4);
+  EXPECT_EQ(list()->col_headers, (std::vector<std::string>{"Pop Fem", "Pop Males", "Mat Fem", "Mat Male"}));
+  const auto rows = shown();
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"10", "12", "3", "4"}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"10", "12", "2", ""}));
+  EXPECT_EQ(rows[2], (std::vector<std::string>{" 8", "9", "1", "1"}));
+  EXPECT_EQ(rows[3], (std::vector<std::string>{"7,5", "9", "1", "x"}));
+  EXPECT_EQ(rows[4], (std::vector<std::string>{"[exit 7]", "$env(HOME)", "{", "say \"hi\""}));
+  EXPECT_EQ(area("-width"), 415);
+  EXPECT_EQ(area("-height"), 350);
+  EXPECT_EQ(grid_options(list()->widget())["-padx"], "10");
+  EXPECT_EQ(list()->widget().winfo("parent"), gui->container3.path());
+  EXPECT_TRUE(list()->widget().winfo("ismapped") == "1");
+  EXPECT_TRUE(gui->input.isfile);
+  EXPECT_TRUE(run_enabled());
+}
+
+TEST_F(ContinuousLoadTest, Format5FileWithSemicolonsLoads) {
+  choose(fixture("format5_semicolon.csv"));
+  EXPECT_TRUE(desktop->errors.empty());
+  ASSERT_NE(list(), nullptr);
+  EXPECT_EQ(gui->input.format, 5);
+  EXPECT_EQ(list()->col_headers, (std::vector<std::string>{"Mat Fem", "Mat Male"}));
+  const auto rows = shown();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"3,5", "4"}));
+  EXPECT_EQ(rows[2], (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(rows[3], (std::vector<std::string>{"a;b", "c"}));
+  EXPECT_EQ(area("-width"), 400);
+  EXPECT_EQ(area("-height"), 350);
+  EXPECT_TRUE(run_enabled());
+}
+
+TEST_F(ContinuousLoadTest, OnlyTheLeadingRowsGiveAnEmptyList) {
+  choose(fixture("six_rows.csv"));
+  ASSERT_NE(list(), nullptr);
+  EXPECT_TRUE(shown().empty());
+  EXPECT_TRUE(run_enabled());
+}
+
+// The input table area holds less room than the list asks for: a list that
+// fits the list's own area still gets scrollbars when it does not fit what
+// is seen, and its last row can be brought into view.
+TEST_F(ContinuousLoadTest, EveryRowIsReachableInTheRealArea) {
+  for (const int n : {3, 14, 15, 16, 17, 40}) {
+    std::string text = "#format,\n5\n1\n1\nx\nMF,MM\n";
+    for (int i = 1; i <= n; ++i) text += std::to_string(i) + ",x\n";
+    choose(write("rows.csv", text));
+    ASSERT_NE(list(), nullptr);
+    interp().call({list()->scroll_y.cget("-command"), "moveto", "1"});
+    settle();
+    EXPECT_EQ(shown().back()[0], std::to_string(n)) << n;
+    EXPECT_TRUE(last_row_seen()) << n << " rows; canvas " << winfo("height", list()->canvas.path()) << " shown " << list()->shown_rows() << " first " << list()->first_shown() << " bbox " << list()->tree.call({"bbox", tk::split_list(interp(), list()->tree.call({"children", ""})).back()}) << " bar " << list()->scroll_x.is_gridded() << " hh " << list()->heading_height() << " rh " << list()->row_height() << " req " << winfo("reqheight", list()->tree.path());
+    EXPECT_EQ(list()->scroll_y.is_gridded(), static_cast<std::size_t>(list()->shown_rows()) < list()->row_count()) << n;
+  }
+}
+
+// A refused file after a good one: its box (or none), no list, nothing left
+// behind in the area, RUN off.
+TEST_F(ContinuousLoadTest, RefusedFilesEndInTheLoadReset) {
+  struct Case {
+    std::string path;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {fixture("tabs.tsv"), {"Wrong continuous format in tabs.tsv"}},
+      {fixture("format5_row4.csv"), {}},
+      {write("short.csv", "#format,\n4\n1,2,3\n"), {"Too few rows in short.csv: the file ends before row 6"}},
+      {write("[exit 7].csv", "#format,\n4\n1,2\n"), {"Wrong number of items 2, in row 3 for format 4 [exit 7].csv"}},
+      {write("bad4.csv", "#format,\n4\n1,2,3\n1,2,3\n\na,b,c,d\n1,2,3,4\n\n"),
+       {"Wrong number of columns in row 8 of format 4 file bad4.csv"}},
+      {write("binary.csv", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe,;", 15)), {"Cannot read binary.csv: line 1 is not UTF-8 text"}},
+      {write("nul.csv", std::string("#format,\n4\n1,\0,3\n", 17)), {"Cannot read nul.csv: line 3 holds a NUL character"}},
+      {write("open.csv", "#format,\n5\n1\n1\n\"x\na,b\n"), {"Cannot read open.csv: the quoted cell in row 5 (line 5) is never closed"}},
+      {dir.string() + "/missing.csv", {"Cannot open missing.csv: No such file or directory"}},
+  };
+  for (const Case& c : cases) {
+    choose(fixture("format4.csv"));
+    ASSERT_NE(list(), nullptr);
+    desktop->errors.clear();
+    choose(c.path);
+    EXPECT_EQ(desktop->errors, c.errors) << c.path;
+    EXPECT_EQ(gui->table1, nullptr) << c.path;
+    EXPECT_EQ(container_children(), 0u) << c.path;
+    EXPECT_EQ(gui->input.filename, "") << c.path;
+    EXPECT_FALSE(gui->input.isfile) << c.path;
+    EXPECT_FALSE(run_enabled()) << c.path;
+  }
+  choose("");
+  EXPECT_FALSE(run_enabled());
+}
+
+// A million rows load through INPUT, and the last one is reached with the
+// scrollbar.
+TEST_F(ContinuousLoadTest, AMillionRowsLoadAndTheLastIsReachable) {
+  std::string text = "#format,,,\n4,,,\n3,2,1\n3,2,1\nx\nPF,PM,MF,MM\n";
+  text.reserve(text.size() + 30000000);
+  char line[64];
+  for (int i = 0; i < 1000000; ++i) {
+    std::snprintf(line, sizeof line, "%d,%d,%d,%d\n", i, i % 97, i % 13, i % 7);
+    text += line;
+  }
+  const std::string path = write("million.csv", text);
+  const auto start = std::chrono::steady_clock::now();
+  choose(path);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_NE(list(), nullptr) << (desktop->errors.empty() ? "" : desktop->errors.front());
+  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_EQ(list()->row_count(), 1000000u);
+  EXPECT_TRUE(list()->scroll_y.is_gridded());
+  EXPECT_LE(winfo("height", list()->tree.path()), 350);
+
+  interp().call({list()->scroll_y.cget("-command"), "moveto", "1"});
+  settle();
+  EXPECT_EQ(shown().back(), (std::vector<std::string>{"999999", std::to_string(999999 % 97),
+                                                      std::to_string(999999 % 13), std::to_string(999999 % 7)}));
+  EXPECT_TRUE(last_row_seen());
+  interp().call({list()->scroll_y.cget("-command"), "scroll", "1", "units"});
+  EXPECT_EQ(shown().back()[0], "999999");
+  interp().call({list()->scroll_y.cget("-command"), "scroll", "-1", "units"});
+  // The treeview may hold one more row below the view, hidden by the canvas.
+  EXPECT_EQ(shown().at(static_cast<std::size_t>(list()->shown_rows()) - 1)[0], "999998");
+}
+
+}  // namespace
+}  // namespace velutra::testing
