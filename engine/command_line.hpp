@@ -1,0 +1,52 @@
+// The engine's command line: "-path" FOLDER "-input" FILE and the analysis
+// options and model flags the window sends, each as a name followed by its
+// value, in any order.
+#pragma once
+
+#include <array>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace velutra::engine {
+
+enum class Criterion { AIC, KIC, BIC };
+
+// The eight model families the window offers, in command-line order.
+inline constexpr std::array<const char*, 8> kModelFlagNames = {
+    "-models_choice", "-models_bias", "-models_femcompet", "-models_malecompet",
+    "-models_seppar", "-models_double", "-models_all",    "-models_none"};
+
+struct Settings {
+  std::string folder;  // as given; the input file is folder joined with file
+  std::string file;    // a bare file name, no folder
+  double SL = 0.05;
+  double SLmodel = 0.05;
+  long numiter = 10000;
+  Criterion IC = Criterion::AIC;
+  bool normalize = false;
+  bool rdistrib = false;
+  double zeros = 1e-6;
+  std::array<bool, 8> models = {true, true, true, true, true, false, false, false};
+  // Worker threads for the randomizations; 0 means one per core. Not sent by
+  // the window: for benchmarks and by-hand runs.
+  int threads = 0;
+
+  // Each option as it was given (or its default), in command-line order, for
+  // the settings block of the summary.
+  std::vector<std::pair<std::string, std::string>> given;
+};
+
+struct CommandLineError {
+  std::string message;  // one line, names the option
+};
+
+// `args` without the program name.
+std::variant<Settings, CommandLineError> parse_command_line(const std::vector<std::string>& args);
+
+// The input file: folder joined with file by one "/".
+std::string input_path(const Settings& settings);
+
+const char* criterion_name(Criterion c);
+
+}  // namespace velutra::engine

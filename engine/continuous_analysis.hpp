@@ -1,0 +1,49 @@
+// The analysis of a measured trait in mated pairs (and, for format 4, in the
+// population the pairs come from): assortative mating as the correlation of
+// the female's and the male's trait, and the selection differential of
+// each sex.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/discrete_analysis.hpp"
+
+namespace velutra::engine {
+
+struct ContinuousData {
+  int format = 5;
+  std::vector<double> population_females, population_males;  // format 4 only
+  std::vector<double> mated_females, mated_males;            // one per pair, same length
+};
+
+struct SelectionDifferential {
+  std::size_t population = 0, mated = 0;
+  double population_mean = 0, population_sd = 0, mated_mean = 0;
+  double S = 0;             // mated mean minus population mean
+  double standardized = 0;  // S in population standard deviations; NaN when the sd is 0
+  double p = 1;             // permutation p-value, two-sided
+  bool measured = false;    // both groups hold values
+};
+
+struct ContinuousResults {
+  std::size_t pairs = 0;
+  double female_mean = 0, female_sd = 0, male_mean = 0, male_sd = 0;  // of the mated
+  double r = 0;        // Pearson correlation; NaN when a trait does not vary
+  double p_r = 1;      // permutation p-value, two-sided
+  bool correlation_measured = false;
+  SelectionDifferential female, male;
+  bool normalized = false;
+  bool normalize_skipped = false;  // asked for, but a trait's sd is 0
+  long iterations = 0;
+};
+
+// With `normalize`, each trait is first put in standard units: for format 4
+// by the mean and sd of its population column, for format 5 by those of its
+// mated column.
+ContinuousResults analyse_continuous(ContinuousData data, bool normalize, const AnalysisOptions& options);
+
+double mean_of(const std::vector<double>& v);
+double sd_of(const std::vector<double>& v);  // sample standard deviation, n - 1
+
+}  // namespace velutra::engine

@@ -1,0 +1,426 @@
+#include "engine/discrete_analysis.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "engine/distributions.hpp"
+#include "engine/randomization.hpp"
+
+namespace velutra::engine {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+double ratio(double num, double den) {
+  if (den > 0.0) return num / den;
+  return num > 0.0 ? kInf : kNaN;
+}
+
+// ln(a / b) with a zero frequency replaced by `zeros`.
+double log_ratio(double a, double b, double zeros) {
+  return std::log(a > 0.0 ? a : zeros) - std::log(b > 0.0 ? b : zeros);
+}
+
+// Two sums are taken as equal when they differ by rounding only.
+double tolerance(double value) { return 1e-9 * std::max(1.0, std::fabs(value)); }
+
+std::vector<double> normalized(const std::vector<double>& v) {
+  const double sum = std::accumulate(v.begin(), v.end(), 0.0);
+  std::vector<double> out(v.size(), 0.0);
+  if (sum > 0.0) {
+    for (std::size_t i = 0; i < v.size(); ++i) out[i] = v[i] / sum;
+  }
+  return out;
+}
+
+// Resampling under random mating: a multinomial table of n matings with
+// cell probabilities p_i q_j, drawn through conditional binomials: first how
+// many matings each female type has (Multinomial(n, p)), then for each row
+// its males (Multinomial(row total, q)). Tallies the random-mating G
+// (at_least), the selection G, and per pair the count (for PTI) and the
+// product of margins (for PSS).
+struct RandomMatingTally {
+  Tally mating;     // G of random mating; cells: PTI
+  Tally selection;  // G of selection; cells: PSS
+  RandomMatingTally() = default;
+  explicit RandomMatingTally(std::size_t cells) : mating(cells), selection(cells) {}
+  RandomMatingTally& operator+=(const RandomMatingTally& o) {
+    mating += o.mating;
+    selection += o.selection;
+    return *this;
+  }
+};
+
+// Conditional binomials p_k / (p_k + ... + p_last) of a multinomial, each
+// with the modes of Binomial(m, p) for every m up to n when that table is
+// small enough to keep.
+struct ConditionalBinomials {
+  std::vector<BinomialP> p;
+  std::vector<std::vector<BinomialMode>> modes;
+
+  ConditionalBinomials(const std::vector<double>& probabilities, std::int64_t n, const LogTables& logs) {
+    const std::size_t k = probabilities.size();
+    // Summed from the end, so that no subtraction loses the small ones.
+    std::vector<double> rest(k + 1, 0.0);
+    for (std::size_t i = k; i-- > 0;) rest[i] = rest[i + 1] + probabilities[i];
+    for (std::size_t i = 0; i < k; ++i) {
+      p.emplace_back(rest[i] > 0.0 ? std::min(1.0, probabilities[i] / rest[i]) : 0.0);
+    }
+    constexpr std::int64_t kMaxEntries = std::int64_t(1) << 20;
+    if (static_cast<std::int64_t>(k) * (n + 1) <= kMaxEntries) {
+      modes.resize(k);
+      for (std::size_t i = 0; i + 1 < k; ++i) {
+        modes[i].resize(static_cast<std::size_t>(n) + 1);
+        for (std::int64_t m = 0; m <= n; ++m) modes[i][static_cast<std::size_t>(m)] = binomial_mode(m, p[i], logs);
+      }
+    }
+  }
+
+  std::int64_t draw(std::size_t i, std::int64_t m, Rng& rng, const LogTables& logs) const {
+    if (m <= 0) return 0;
+    if (!modes.empty()) return sample_binomial(m, p[i], modes[i][static_cast<std::size_t>(m)], rng, logs);
+    return sample_binomial(m, p[i], rng, logs);
+  }
+};
+
+struct RandomMatingModel {
+  int K1, K2;
+  std::int64_t n;
+  const ConditionalBinomials* rows;  // over p
+  const ConditionalBinomials* cols;  // over q
+  std::vector<double> log_expected;    // ln(n p_i q_j), 0 where p_i q_j is 0
+  std::vector<double> log_row, log_col;  // ln(n p_i), ln(n q_j)
+  double observed_G_half;              // observed G / 2, in the same terms
+  double observed_sel_half;
+  std::vector<std::int64_t> observed_counts;
+  std::vector<std::int64_t> observed_margin_product;  // R_i C_j
+  const LogTables* logs;
+};
+
+// The same margins re-paired at random: each row's females take their
+// males from what the rows before them left, column by column through
+// conditional hypergeometric draws.
+struct IsolationModel {
+  int K1, K2;
+  std::vector<std::int64_t> rows, cols;
+  double observed_sum;  // sum of x ln x over the observed cells
+  std::vector<std::int64_t> observed_counts;
+  const LogTables* logs;
+};
+
+RandomMatingTally run_random_mating(const RandomMatingModel& m, long iterations, int threads) {
+  const std::size_t cells = static_cast<std::size_t>(m.K1) * m.K2;
+  return run_blocks(iterations, threads, Stream::random_mating, RandomMatingTally(cells), [&m, cells] {
+    return [&m, cells, x = std::vector<std::int64_t>(cells), r = std::vector<std::int64_t>(m.K1),
+            c = std::vector<std::int64_t>(m.K2)](Rng& rng, long count, RandomMatingTally& acc) mutable {
+      const LogTables& logs = *m.logs;
+      const double tol_g = tolerance(m.observed_G_half);
+      const double tol_s = tolerance(m.observed_sel_half);
+      const std::size_t K1 = static_cast<std::size_t>(m.K1), K2 = static_cast<std::size_t>(m.K2);
+      for (long it = 0; it < count; ++it) {
+        std::int64_t left = m.n;
+        for (std::size_t i = 0; i + 1 < K1; ++i) {
+          r[i] = m.rows->draw(i, left, rng, logs);
+          left -= r[i];
+        }
+        r[K1 - 1] = left;
+        std::fill(c.begin(), c.end(), 0);
+        double g = 0.0;
+        for (std::size_t i = 0; i < K1; ++i) {
+          std::int64_t in_row = r[i];
+          std::int64_t* row = &x[i * K2];
+          for (std::size_t j = 0; j + 1 < K2; ++j) {
+            row[j] = m.cols->draw(j, in_row, rng, logs);
+            in_row -= row[j];
+          }
+          row[K2 - 1] = in_row;
+          for (std::size_t j = 0; j < K2; ++j) {
+            const std::int64_t v = row[j];
+            const std::size_t k = i * K2 + j;
+            if (v > 0) g += logs.x_log_x(v) - static_cast<double>(v) * m.log_expected[k];
+            c[j] += v;
+            acc.mating.cell_up[k] += v >= m.observed_counts[k];
+            acc.mating.cell_down[k] += v <= m.observed_counts[k];
+          }
+        }
+        double s = 0.0;
+        for (std::size_t i = 0; i < K1; ++i) {
+          if (r[i] > 0) s += logs.x_log_x(r[i]) - static_cast<double>(r[i]) * m.log_row[i];
+        }
+        for (std::size_t j = 0; j < K2; ++j) {
+          if (c[j] > 0) s += logs.x_log_x(c[j]) - static_cast<double>(c[j]) * m.log_col[j];
+        }
+        acc.mating.at_least += g >= m.observed_G_half - tol_g;
+        acc.selection.at_least += s >= m.observed_sel_half - tol_s;
+        for (std::size_t i = 0; i < K1; ++i) {
+          for (std::size_t j = 0; j < K2; ++j) {
+            const std::size_t k = i * K2 + j;
+            const std::int64_t product = r[i] * c[j];
+            acc.selection.cell_up[k] += product >= m.observed_margin_product[k];
+            acc.selection.cell_down[k] += product <= m.observed_margin_product[k];
+          }
+        }
+      }
+    };
+  });
+}
+
+Tally run_isolation(const IsolationModel& m, long iterations, int threads) {
+  const std::size_t cells = static_cast<std::size_t>(m.K1) * m.K2;
+  return run_blocks(iterations, threads, Stream::isolation, Tally(cells), [&m] {
+    return [&m, cols = std::vector<std::int64_t>(m.cols.size())](Rng& rng, long count, Tally& acc) mutable {
+      const LogTables& logs = *m.logs;
+      const double tol = tolerance(m.observed_sum);
+      std::int64_t n = 0;
+      for (std::int64_t v : m.cols) n += v;
+      for (long it = 0; it < count; ++it) {
+        std::copy(m.cols.begin(), m.cols.end(), cols.begin());
+        std::int64_t pool = n;  // males not yet paired
+        double sum = 0.0;
+        for (int i = 0; i < m.K1; ++i) {
+          std::int64_t draws = m.rows[i];
+          std::int64_t rest = pool;  // males in columns j and after
+          for (int j = 0; j < m.K2; ++j) {
+            std::int64_t v;
+            if (i + 1 == m.K1) {
+              v = cols[j];  // the last row takes what is left
+            } else if (j + 1 == m.K2) {
+              v = draws;
+            } else {
+              v = draws > 0 ? sample_hypergeometric(rest, cols[j], draws, rng, logs) : 0;
+            }
+            rest -= cols[j];
+            cols[j] -= v;
+            draws -= v;
+            if (v > 0) sum += logs.x_log_x(v);
+            const std::size_t k = static_cast<std::size_t>(i) * m.K2 + j;
+            acc.cell_up[k] += v >= m.observed_counts[k];
+            acc.cell_down[k] += v <= m.observed_counts[k];
+          }
+          pool -= m.rows[i];
+        }
+        acc.at_least += sum >= m.observed_sum - tol;
+      }
+    };
+  });
+}
+
+ModelFit fit(std::string name, int parameters, const DiscreteTable& t, const std::vector<double>& expected,
+             double log_multinomial, double zeros, std::int64_t n) {
+  ModelFit m;
+  m.name = std::move(name);
+  m.parameters = parameters;
+  double ll = log_multinomial;
+  for (std::size_t k = 0; k < t.counts.size(); ++k) {
+    if (t.counts[k] > 0) ll += static_cast<double>(t.counts[k]) * std::log(expected[k] > 0.0 ? expected[k] : zeros);
+  }
+  m.log_likelihood = ll;
+  m.AIC = -2.0 * ll + 2.0 * parameters;
+  m.KIC = -2.0 * ll + 3.0 * parameters;
+  m.BIC = -2.0 * ll + parameters * std::log(static_cast<double>(n));
+  return m;
+}
+
+}  // namespace
+
+void rank_models(std::vector<ModelFit>& models, Criterion criterion) {
+  if (models.empty()) return;
+  for (ModelFit& m : models) {
+    m.IC = criterion == Criterion::AIC ? m.AIC : criterion == Criterion::KIC ? m.KIC : m.BIC;
+  }
+  double best = models[0].IC;
+  for (const ModelFit& m : models) best = std::min(best, m.IC);
+  double total = 0.0;
+  for (ModelFit& m : models) {
+    m.delta = m.IC - best;
+    m.weight = std::exp(-0.5 * m.delta);
+    total += m.weight;
+  }
+  for (ModelFit& m : models) m.weight /= total;
+  std::vector<std::size_t> order(models.size());
+  std::iota(order.begin(), order.end(), 0);
+  // Equal criteria keep the list's order, so the simpler model ranks first.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return models[a].IC < models[b].IC; });
+  for (std::size_t r = 0; r < order.size(); ++r) models[order[r]].rank = static_cast<int>(r) + 1;
+}
+
+DiscreteResults analyse_discrete(const DiscreteTable& t, const AnalysisOptions& options) {
+  DiscreteResults out;
+  const int K1 = t.K1, K2 = t.K2;
+  const std::size_t cells = static_cast<std::size_t>(K1) * K2;
+  std::vector<std::int64_t> R(K1, 0), C(K2, 0);
+  for (int i = 0; i < K1; ++i) {
+    for (int j = 0; j < K2; ++j) {
+      R[i] += t.count(i, j);
+      C[j] += t.count(i, j);
+      out.n += t.count(i, j);
+    }
+  }
+  const std::int64_t n = out.n;
+  const double nd = static_cast<double>(n);
+  const double zeros = options.zeros;
+  out.iterations = options.iterations;
+  out.female_margin.resize(K1);
+  out.male_margin.resize(K2);
+  for (int i = 0; i < K1; ++i) out.female_margin[i] = static_cast<double>(R[i]) / nd;
+  for (int j = 0; j < K2; ++j) out.male_margin[j] = static_cast<double>(C[j]) / nd;
+  const bool premating = t.has_premating();
+  out.p = premating ? normalized(t.female_premating) : out.female_margin;
+  out.q = premating ? normalized(t.male_premating) : out.male_margin;
+
+  // Observed indices and divergences.
+  out.pairs.resize(cells);
+  double g_mating = 0.0, g_isolation = 0.0, g_selection = 0.0;
+  for (int i = 0; i < K1; ++i) {
+    for (int j = 0; j < K2; ++j) {
+      const std::size_t k = static_cast<std::size_t>(i) * K2 + j;
+      PairResult& pr = out.pairs[k];
+      pr.count = t.count(i, j);
+      const double f = static_cast<double>(pr.count) / nd;
+      const double pq = out.p[i] * out.q[j];
+      const double mm = out.female_margin[i] * out.male_margin[j];
+      pr.frequency = f;
+      pr.PTI.value = ratio(f, pq);
+      pr.PSI.value = ratio(f, mm);
+      pr.PSS.value = ratio(mm, pq);
+      out.J_PTI += (f - pq) * log_ratio(f, pq, zeros);
+      out.J_PSI += (f - mm) * log_ratio(f, mm, zeros);
+      out.J_PSS += (mm - pq) * log_ratio(mm, pq, zeros);
+      if (pr.count > 0) {
+        const double x = static_cast<double>(pr.count);
+        g_mating += x * log_ratio(f, pq, zeros);
+        g_isolation += x * log_ratio(f, mm, zeros);
+      }
+    }
+  }
+  out.J_remainder = out.J_PTI - out.J_PSI - out.J_PSS;
+  for (int i = 0; i < K1; ++i) {
+    if (R[i] > 0) g_selection += static_cast<double>(R[i]) * log_ratio(out.female_margin[i], out.p[i], zeros);
+  }
+  for (int j = 0; j < K2; ++j) {
+    if (C[j] > 0) g_selection += static_cast<double>(C[j]) * log_ratio(out.male_margin[j], out.q[j], zeros);
+  }
+
+  out.isolation.G = 2.0 * g_isolation;
+  out.isolation.df = (K1 - 1) * (K2 - 1);
+  out.isolation.p_chi_square = chi_square_p(out.isolation.G, out.isolation.df);
+  if (premating) {
+    out.random_mating.G = 2.0 * g_mating;
+    out.random_mating.df = K1 * K2 - 1;
+    out.random_mating.p_chi_square = chi_square_p(out.random_mating.G, out.random_mating.df);
+    out.selection.G = 2.0 * g_selection;
+    out.selection.df = K1 + K2 - 2;
+    out.selection.p_chi_square = chi_square_p(out.selection.G, out.selection.df);
+  }
+
+  // Randomizations.
+  const LogTables logs(n);
+  const long iterations = options.iterations;
+  {
+    IsolationModel m{K1, K2, R, C, 0.0, t.counts, &logs};
+    for (std::int64_t v : t.counts) m.observed_sum += logs.x_log_x(v);
+    const Tally tally = run_isolation(m, iterations, options.threads);
+    out.isolation.p_randomization = randomization_p(tally.at_least, iterations);
+    for (std::size_t k = 0; k < cells; ++k) {
+      out.pairs[k].PSI.p = two_sided_p(tally.cell_up[k], tally.cell_down[k], iterations);
+      if (!premating) out.pairs[k].PTI.p = out.pairs[k].PSI.p;
+    }
+  }
+  if (premating) {
+    const ConditionalBinomials rows(out.p, n, logs), cols(out.q, n, logs);
+    RandomMatingModel m;
+    m.K1 = K1;
+    m.K2 = K2;
+    m.n = n;
+    m.logs = &logs;
+    m.rows = &rows;
+    m.cols = &cols;
+    m.log_expected.assign(cells, 0.0);
+    std::vector<double> pi(cells);
+    for (int i = 0; i < K1; ++i) {
+      for (int j = 0; j < K2; ++j) pi[static_cast<std::size_t>(i) * K2 + j] = out.p[i] * out.q[j];
+    }
+    for (std::size_t k = 0; k < cells; ++k) {
+      if (pi[k] > 0.0) m.log_expected[k] = std::log(nd * pi[k]);
+    }
+    m.log_row.resize(K1);
+    m.log_col.resize(K2);
+    for (int i = 0; i < K1; ++i) m.log_row[i] = std::log(nd * (out.p[i] > 0.0 ? out.p[i] : zeros));
+    for (int j = 0; j < K2; ++j) m.log_col[j] = std::log(nd * (out.q[j] > 0.0 ? out.q[j] : zeros));
+    // The observed statistics in exactly the terms the resampled ones use,
+    // so that a resampled table equal to the observed one counts as a hit.
+    m.observed_G_half = 0.0;
+    for (std::size_t k = 0; k < cells; ++k) {
+      const std::int64_t v = t.counts[k];
+      if (v > 0) {
+        const double le = pi[k] > 0.0 ? m.log_expected[k] : std::log(nd * zeros);
+        m.observed_G_half += logs.x_log_x(v) - static_cast<double>(v) * le;
+      }
+    }
+    m.observed_sel_half = 0.0;
+    for (int i = 0; i < K1; ++i) {
+      if (R[i] > 0) m.observed_sel_half += logs.x_log_x(R[i]) - static_cast<double>(R[i]) * m.log_row[i];
+    }
+    for (int j = 0; j < K2; ++j) {
+      if (C[j] > 0) m.observed_sel_half += logs.x_log_x(C[j]) - static_cast<double>(C[j]) * m.log_col[j];
+    }
+    m.observed_counts = t.counts;
+    m.observed_margin_product.resize(cells);
+    for (int i = 0; i < K1; ++i) {
+      for (int j = 0; j < K2; ++j) m.observed_margin_product[static_cast<std::size_t>(i) * K2 + j] = R[i] * C[j];
+    }
+    const RandomMatingTally tally = run_random_mating(m, iterations, options.threads);
+    out.random_mating.p_randomization = randomization_p(tally.mating.at_least, iterations);
+    out.selection.p_randomization = randomization_p(tally.selection.at_least, iterations);
+    for (std::size_t k = 0; k < cells; ++k) {
+      out.pairs[k].PTI.p = two_sided_p(tally.mating.cell_up[k], tally.mating.cell_down[k], iterations);
+      out.pairs[k].PSS.p = two_sided_p(tally.selection.cell_up[k], tally.selection.cell_down[k], iterations);
+    }
+  }
+
+  // An index with nothing observed or expected has no p-value.
+  for (PairResult& pr : out.pairs) {
+    for (PairIndex* x : {&pr.PTI, &pr.PSI, &pr.PSS}) {
+      if (std::isnan(x->value)) x->p = -1;
+    }
+  }
+
+  // Frequency models, each fitted in closed form.
+  double log_multinomial = logs.log_factorial(n);
+  for (std::int64_t v : t.counts) log_multinomial -= logs.log_factorial(v);
+  std::vector<double> e(cells);
+  const auto expected = [&](auto rowf, auto colf) {
+    for (int i = 0; i < K1; ++i) {
+      for (int j = 0; j < K2; ++j) e[static_cast<std::size_t>(i) * K2 + j] = rowf(i) * colf(j);
+    }
+    return e;
+  };
+  const auto p = [&](int i) { return out.p[i]; };
+  const auto q = [&](int j) { return out.q[j]; };
+  const auto fr = [&](int i) { return out.female_margin[i]; };
+  const auto fc = [&](int j) { return out.male_margin[j]; };
+  if (premating) {
+    out.models.push_back(fit("Random mating", 0, t, expected(p, q), log_multinomial, zeros, n));
+    out.models.push_back(fit("Female frequencies free", K1 - 1, t, expected(fr, q), log_multinomial, zeros, n));
+    out.models.push_back(fit("Male frequencies free", K2 - 1, t, expected(p, fc), log_multinomial, zeros, n));
+  }
+  out.models.push_back(fit(premating ? "Both frequencies free" : "Random mating (mating margins)",
+                           K1 + K2 - 2, t, expected(fr, fc), log_multinomial, zeros, n));
+  std::vector<double> sat(cells);
+  for (std::size_t k = 0; k < cells; ++k) sat[k] = static_cast<double>(t.counts[k]) / nd;
+  out.models.push_back(fit("Saturated", K1 * K2 - 1, t, sat, log_multinomial, zeros, n));
+  const ModelFit& base = out.models.front();
+  for (std::size_t m = 1; m < out.models.size(); ++m) {
+    ModelFit& fm = out.models[m];
+    fm.lr_G = std::max(0.0, 2.0 * (fm.log_likelihood - base.log_likelihood));
+    fm.lr_df = fm.parameters - base.parameters;
+    fm.lr_p = chi_square_p(fm.lr_G, fm.lr_df);
+  }
+  return out;
+}
+
+}  // namespace velutra::engine

@@ -1,0 +1,181 @@
+// Random streams and the samplers the randomizations draw from.
+//
+// Every block of iterations gets its own stream, derived from a fixed seed,
+// the kind of randomization and the block's index, so a result depends only
+// on the input and the settings, never on how blocks fall to threads.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace velutra::engine {
+
+// Mass below this fraction of the mode's is past any double's reach.
+inline constexpr double kNegligible = 1e-20;
+
+inline std::uint64_t splitmix64(std::uint64_t& state) {
+  std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+// xoshiro256**: small state, fast, good equidistribution for simulation.
+class Rng {
+ public:
+  Rng(std::uint64_t seed, std::uint64_t stream, std::uint64_t block) {
+    std::uint64_t s = seed;
+    s ^= splitmix64(s) + stream * 0xd1b54a32d192ed03ULL;
+    s ^= splitmix64(s) + block * 0xabc98388fb8fac03ULL;
+    for (auto& word : s_) word = splitmix64(s);
+  }
+
+  std::uint64_t next() {
+    const std::uint64_t result = rotl(s_[1] * 5, 7) * 9;
+    const std::uint64_t t = s_[1] << 17;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = rotl(s_[3], 45);
+    return result;
+  }
+
+  // Uniform in [0, 1), 53 random bits.
+  double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+
+  // Uniform whole number in [0, bound), bound > 0, without modulo bias.
+  std::uint64_t below(std::uint64_t bound) {
+    // Lemire's multiply-and-reject method.
+    unsigned __int128 m = static_cast<unsigned __int128>(next()) * bound;
+    auto low = static_cast<std::uint64_t>(m);
+    if (low < bound) {
+      const std::uint64_t threshold = (0 - bound) % bound;
+      while (low < threshold) {
+        m = static_cast<unsigned __int128>(next()) * bound;
+        low = static_cast<std::uint64_t>(m);
+      }
+    }
+    return static_cast<std::uint64_t>(m >> 64);
+  }
+
+ private:
+  static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  std::uint64_t s_[4];
+};
+
+// ln k!, k ln k and 1 / k, from tables up to a bound and computed beyond it.
+class LogTables {
+ public:
+  explicit LogTables(std::int64_t up_to);
+  double log_factorial(std::int64_t k) const {
+    return k < size_ ? lf_[static_cast<std::size_t>(k)] : std::lgamma(static_cast<double>(k) + 1.0);
+  }
+  double x_log_x(std::int64_t k) const {
+    return k < size_ ? xlx_[static_cast<std::size_t>(k)]
+                     : static_cast<double>(k) * std::log(static_cast<double>(k));
+  }
+  double inverse(std::int64_t k) const {
+    return k < size_ ? inv_[static_cast<std::size_t>(k)] : 1.0 / static_cast<double>(k);
+  }
+
+ private:
+  std::int64_t size_;
+  std::vector<double> lf_, xlx_, inv_;
+};
+
+// A binomial probability with the logarithms the sampler needs, worked out once.
+struct BinomialP {
+  double p = 0, log_p = 0, log_q = 0, odds = 0, inverse_odds = 0;
+  explicit BinomialP(double prob = 0);
+};
+
+// Exact samplers by inversion, searching outward from the mode, so the work
+// grows with the standard deviation and not with the number of trials.
+std::int64_t sample_binomial(std::int64_t n, const BinomialP& p, Rng& rng, const LogTables& logs);
+
+// The mode of Binomial(n, p) and its probability.
+struct BinomialMode {
+  std::int64_t mode = 0;
+  double mass = 1;
+};
+BinomialMode binomial_mode(std::int64_t n, const BinomialP& p, const LogTables& logs);
+
+// The same draw with the mode worked out beforehand: a caller that draws
+// with one p and a few values of n keeps the modes in a table.
+inline std::int64_t sample_binomial(std::int64_t n, const BinomialP& bp, const BinomialMode& m, Rng& rng,
+                             const LogTables& logs) {
+  if (n <= 0 || bp.p <= 0.0) return 0;
+  if (bp.p >= 1.0) return n;
+  const std::int64_t mode = m.mode;
+  const double at_mode = m.mass;
+  double u = rng.uniform() - at_mode;
+  if (u < 0.0) return mode;
+  std::int64_t lo = mode, hi = mode;
+  double p_lo = at_mode, p_hi = at_mode;
+  const double floor_mass = at_mode * kNegligible;
+  for (;;) {
+    const bool up = hi < n && p_hi > floor_mass;
+    const bool down = lo > 0 && p_lo > floor_mass;
+    if (!up && !down) return mode;  // what is left is rounding
+    if (up) {
+      p_hi *= static_cast<double>(n - hi) * logs.inverse(hi + 1) * bp.odds;
+      ++hi;
+      u -= p_hi;
+      if (u < 0.0) return hi;
+    }
+    if (down) {
+      p_lo *= static_cast<double>(lo) * logs.inverse(n - lo + 1) * bp.inverse_odds;
+      --lo;
+      u -= p_lo;
+      if (u < 0.0) return lo;
+    }
+  }
+}
+
+// Successes in `draws` draws without replacement from `total` items of which
+// `successes` count.
+inline std::int64_t sample_hypergeometric(std::int64_t total, std::int64_t successes, std::int64_t draws,
+                                   Rng& rng, const LogTables& logs) {
+  const std::int64_t failures = total - successes;
+  const std::int64_t low = std::max<std::int64_t>(0, draws - failures);
+  const std::int64_t high = std::min(draws, successes);
+  if (low >= high) return low;
+  std::int64_t mode = static_cast<std::int64_t>((static_cast<double>(draws) + 1.0) *
+                                                (static_cast<double>(successes) + 1.0) /
+                                                (static_cast<double>(total) + 2.0));
+  mode = std::clamp(mode, low, high);
+  const auto lf = [&](std::int64_t k) { return logs.log_factorial(k); };
+  const double at_mode =
+      std::exp(lf(successes) - lf(mode) - lf(successes - mode) + lf(failures) - lf(draws - mode) -
+               lf(failures - draws + mode) - lf(total) + lf(draws) + lf(total - draws));
+  double u = rng.uniform() - at_mode;
+  if (u < 0.0) return mode;
+  std::int64_t lo = mode, hi = mode;
+  double p_lo = at_mode, p_hi = at_mode;
+  const double floor_mass = at_mode * kNegligible;
+  for (;;) {
+    const bool up = hi < high && p_hi > floor_mass;
+    const bool down = lo > low && p_lo > floor_mass;
+    if (!up && !down) return mode;
+    if (up) {
+      p_hi *= static_cast<double>(successes - hi) * static_cast<double>(draws - hi) * logs.inverse(hi + 1) *
+              logs.inverse(failures - draws + hi + 1);
+      ++hi;
+      u -= p_hi;
+      if (u < 0.0) return hi;
+    }
+    if (down) {
+      p_lo *= static_cast<double>(lo) * static_cast<double>(failures - draws + lo) * logs.inverse(successes - lo + 1) *
+              logs.inverse(draws - lo + 1);
+      --lo;
+      u -= p_lo;
+      if (u < 0.0) return lo;
+    }
+  }
+}
+
+}  // namespace velutra::engine

@@ -1,0 +1,111 @@
+// Runs a randomization on all cores in blocks of iterations. Each block
+// draws from its own stream (fixed seed, kind of randomization, block index)
+// and adds whole-number tallies to its thread's accumulator; the tallies are
+// summed at the end. Sums of whole numbers do not depend on their order, so
+// the result is the same for any number of threads.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/random.hpp"
+
+namespace velutra::engine {
+
+inline constexpr std::uint64_t kSeed = 0x56454c5554524131ULL;
+inline constexpr long kBlockIterations = 4096;
+
+// The randomizations, each with streams of its own.
+enum class Stream : std::uint64_t {
+  random_mating = 1,
+  isolation = 2,
+  correlation = 3,
+  female_selection = 4,
+  male_selection = 5,
+};
+
+inline int worker_count(int requested, long blocks) {
+  long n = requested > 0 ? requested : static_cast<long>(std::thread::hardware_concurrency());
+  n = std::clamp<long>(n, 1, std::max<long>(blocks, 1));
+  return static_cast<int>(n);
+}
+
+// `make_worker()` is called once per thread and returns a callable
+// `worker(Rng&, long iterations, Acc&)` with its own scratch space.
+// `Acc` needs `operator+=`.
+template <class Acc, class MakeWorker>
+Acc run_blocks(long iterations, int threads, Stream stream, const Acc& zero, MakeWorker make_worker) {
+  const long blocks = (iterations + kBlockIterations - 1) / kBlockIterations;
+  const int workers = worker_count(threads, blocks);
+  std::vector<Acc> partial(static_cast<std::size_t>(workers), zero);
+  std::atomic<long> next_block{0};
+  std::exception_ptr failure;
+  std::mutex failure_lock;
+
+  auto body = [&](int w) {
+    try {
+      auto worker = make_worker();
+      Acc& acc = partial[static_cast<std::size_t>(w)];
+      for (;;) {
+        const long b = next_block.fetch_add(1);
+        if (b >= blocks) break;
+        Rng rng(kSeed, static_cast<std::uint64_t>(stream), static_cast<std::uint64_t>(b));
+        worker(rng, std::min(kBlockIterations, iterations - b * kBlockIterations), acc);
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(failure_lock);
+      if (!failure) failure = std::current_exception();
+      next_block = blocks;
+    }
+  };
+
+  if (workers == 1) {
+    body(0);
+  } else {
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(workers));
+    for (int w = 0; w < workers; ++w) pool.emplace_back(body, w);
+    for (auto& t : pool) t.join();
+  }
+  if (failure) std::rethrow_exception(failure);
+
+  Acc total = zero;
+  for (const Acc& a : partial) total += a;
+  return total;
+}
+
+// Tallies of a statistic against its observed value, and of each of a set
+// of per-cell values against theirs, for two-sided p-values.
+struct Tally {
+  std::int64_t at_least = 0;                    // resampled statistic >= observed
+  std::vector<std::int64_t> cell_up, cell_down;  // per cell: >= and <= observed
+
+  Tally() = default;
+  explicit Tally(std::size_t cells) : cell_up(cells, 0), cell_down(cells, 0) {}
+  Tally& operator+=(const Tally& o) {
+    at_least += o.at_least;
+    for (std::size_t i = 0; i < cell_up.size(); ++i) {
+      cell_up[i] += o.cell_up[i];
+      cell_down[i] += o.cell_down[i];
+    }
+    return *this;
+  }
+};
+
+// (1 + hits) / (1 + iterations): the observed table counts as one of the
+// possible outcomes, so a p-value is never 0.
+inline double randomization_p(std::int64_t hits, long iterations) {
+  return (1.0 + static_cast<double>(hits)) / (1.0 + static_cast<double>(iterations));
+}
+
+// Twice the smaller tail, at most 1.
+inline double two_sided_p(std::int64_t up, std::int64_t down, long iterations) {
+  return std::min(1.0, 2.0 * std::min(randomization_p(up, iterations), randomization_p(down, iterations)));
+}
+
+}  // namespace velutra::engine

@@ -1,0 +1,218 @@
+// The engine as the window runs it: its command line, its input files and
+// its summary file, through run_engine with a results folder of the test's.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "engine/engine.hpp"
+#include "engine/summary_file.hpp"
+#include "helpers/temp_folder.hpp"
+
+namespace velutra::engine {
+namespace {
+
+using velutra::testing::TempFolder;
+
+const std::string kData = std::string(VELUTRA_TEST_DATA) + "/engine/";
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class EngineRun : public ::testing::Test {
+ protected:
+  Outcome run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = run_engine(args, results(), out, err);
+    return {status, out.str(), err.str()};
+  }
+  // The command line the window sends with its initial settings, for
+  // `file` in the test data folder.
+  std::vector<std::string> window_args(const std::string& file, std::vector<std::string> changed = {}) {
+    std::vector<std::string> args{"-path", kData, "-input", file};
+    const std::vector<std::string> initial{
+        "-SL", "0.05", "-SLmodel", "0.05", "-numiter", "10000", "-IC", "AIC", "-normalize", "0", "-rdistrib", "0",
+        "-zeros", "1e-06", "-models_choice", "1", "-models_bias", "1", "-models_femcompet", "1",
+        "-models_malecompet", "1", "-models_seppar", "1", "-models_double", "0", "-models_all", "0",
+        "-models_none", "0"};
+    for (std::size_t k = 0; k < initial.size(); k += 2) {
+      std::string value = initial[k + 1];
+      for (std::size_t c = 0; c + 1 < changed.size(); c += 2) {
+        if (changed[c] == initial[k]) value = changed[c + 1];
+      }
+      args.push_back(initial[k]);
+      args.push_back(value);
+    }
+    return args;
+  }
+  std::string results() const { return folder / "VLT_Results"; }
+  std::string summary(const std::string& file) const { return folder.read("VLT_Results/" + summary_name(file)); }
+
+  TempFolder folder{"velutra-engine"};
+};
+
+struct BadOption {
+  std::vector<std::string> args;  // replaces or adds to the window's arguments
+  const char* named;              // the message must name this
+};
+
+class BadOptions : public EngineRun, public ::testing::WithParamInterface<BadOption> {};
+
+TEST_P(BadOptions, GiveStatusTwoAndNameTheOption) {
+  const BadOption& c = GetParam();
+  std::vector<std::string> args = window_args("format2.txt", c.args);
+  // Options the window never sends, or sends malformed, are appended.
+  bool replaced = c.args.size() >= 2;
+  for (std::size_t k = 0; replaced && k + 1 < c.args.size(); k += 2) {
+    replaced = std::find(args.begin(), args.end(), c.args[k]) != args.end() &&
+               std::find(args.begin(), args.end(), c.args[k + 1]) != args.end();
+  }
+  if (!replaced) args.insert(args.end(), c.args.begin(), c.args.end());
+  const Outcome r = run(args);
+  EXPECT_EQ(r.status, kBadCommandLine) << r.err;
+  EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  EXPECT_FALSE(std::filesystem::exists(results()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadOptions, ::testing::Values(
+    BadOption{{"-bogus", "1"}, "'-bogus'"},
+    BadOption{{"-SL"}, "-SL: missing value"},
+    BadOption{{"-SL", "1.5"}, "-SL"},
+    BadOption{{"-SL", "-0.01"}, "-SL"},
+    BadOption{{"-SLmodel", "abc"}, "-SLmodel"},
+    BadOption{{"-SLmodel", "nan"}, "-SLmodel"},
+    BadOption{{"-numiter", "0"}, "-numiter"},
+    BadOption{{"-numiter", "10000001"}, "-numiter"},
+    BadOption{{"-numiter", "1e4"}, "-numiter"},
+    BadOption{{"-IC", "XIC"}, "-IC"},
+    BadOption{{"-IC", ""}, "-IC"},
+    BadOption{{"-normalize", "2"}, "-normalize"},
+    BadOption{{"-rdistrib", "yes"}, "-rdistrib"},
+    BadOption{{"-models_none", "-1"}, "-models_none"},
+    BadOption{{"-zeros", "0"}, "-zeros"},
+    BadOption{{"-SL", "0.1", "-SL", "0.2"}, "-SL: given more than once"},
+    BadOption{{"-input", "../format2.txt"}, "-input"}));
+
+TEST_F(EngineRun, PathAndInputAreRequiredAndTheRestHaveDefaults) {
+  EXPECT_EQ(run({"-input", "format2.txt"}).status, kBadCommandLine);
+  EXPECT_NE(run({"-path", kData}).err.find("-input"), std::string::npos);
+  const Outcome r = run({"-input", "format2.txt", "-numiter", "100", "-path", kData});
+  EXPECT_EQ(r.status, kDone) << r.err;
+}
+
+TEST_F(EngineRun, AcceptsTheLimitsOfEachOption) {
+  const auto parsed = parse_command_line({"-path", "/d", "-input", "f.txt", "-SL", "1", "-SLmodel", "0", "-numiter",
+                                          "10000000", "-IC", "kIc", "-models_all", "1", "-zeros", "0.5"});
+  const Settings& s = std::get<Settings>(parsed);
+  EXPECT_EQ(s.SL, 1.0);
+  EXPECT_EQ(s.SLmodel, 0.0);
+  EXPECT_EQ(s.numiter, 10'000'000);
+  EXPECT_EQ(s.IC, Criterion::KIC);
+  EXPECT_TRUE(s.models[6]);
+  EXPECT_EQ(input_path(s), "/d/f.txt");
+}
+
+TEST_F(EngineRun, WritesTheSummaryBesideNothingElse) {
+  const Outcome r = run(window_args("format2.txt", {"-numiter", "500"}));
+  ASSERT_EQ(r.status, kDone) << r.err;
+  const std::string text = summary("format2.txt");
+  EXPECT_EQ(text.rfind("Velutra summary of format2.txt: discrete format 2, 2 female x 3 male types, 78 matings\n", 0),
+            0u);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(results())) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"VTSummary_format2.txt.out"});
+
+  // A second run replaces the summary as a whole.
+  ASSERT_EQ(run(window_args("format2.txt", {"-numiter", "600", "-IC", "BIC"})).status, kDone);
+  EXPECT_NE(summary("format2.txt").find("ranked by BIC"), std::string::npos);
+}
+
+// Files of each format go through, with the text a user checks first.
+TEST_F(EngineRun, EachFormatGivesItsSummary) {
+  struct Case {
+    const char* file;
+    const char* line1;
+  } cases[] = {
+      {"format3.dat", "Velutra summary of format3.dat: discrete format 3, 2 female x 3 male types, 24 matings, "
+                      "no premating numbers"},
+      {"absent_male.txt", "Velutra summary of absent_male.txt: discrete format 0, 2 female x 2 male types, 16 matings"},
+      {"format4_unequal.csv", "Velutra summary of format4_unequal.csv: continuous format 4, 4 mated pairs, "
+                              "5 females and 3 males in the population"},
+      {"format5.csv", "Velutra summary of format5.csv: continuous format 5, 5 mated pairs"},
+      {"decimal_comma.csv", "Velutra summary of decimal_comma.csv: continuous format 5, 3 mated pairs"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(window_args(c.file, {"-numiter", "200"}));
+    ASSERT_EQ(r.status, kDone) << c.file << ": " << r.err;
+    const std::string text = summary(c.file);
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.line1);
+  }
+  EXPECT_NE(summary("decimal_comma.csv").find("Female (Mat Fem)      3  2.5000"), std::string::npos);
+}
+
+struct RefusedInput {
+  const char* file;
+  const char* message;  // what the one-line message holds
+};
+
+class RefusedInputs : public EngineRun, public ::testing::WithParamInterface<RefusedInput> {};
+
+TEST_P(RefusedInputs, GiveStatusThreeAndNameTheFileAndTheProblem) {
+  const Outcome r = run(window_args(GetParam().file));
+  EXPECT_EQ(r.status, kBadInput);
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(results()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedInputs, ::testing::Values(
+    // What the window refuses, in its words.
+    RefusedInput{"missing.txt", "Cannot open missing.txt: No such file or directory"},
+    RefusedInput{"no_matings_tag.txt", "Cant find tag for matings in no_matings_tag.txt"},
+    RefusedInput{"short_first_row.txt", "The first mating row of short_first_row.txt does not hold 2 counts"},
+    RefusedInput{"tabs.tsv", "Wrong continuous format in tabs.tsv"},
+    RefusedInput{"format2.xls", "format2.xls is not a mating file"},
+    // Tokens the window shows as text but that are no numbers.
+    RefusedInput{"bad_token.txt", "bad_token.txt: mating row 2, column 2: 'x' is not a number"},
+    RefusedInput{"fractional_count.txt", "mating row 1, column 2: '1.5' is not a whole number of matings"},
+    RefusedInput{"bad_premating.txt", "premating female numbers, item 2: 'y' is not a number"},
+    RefusedInput{"bad_cell.csv", "bad_cell.csv: row 8, column 4 (Mat Male): 'abc' is not a number"},
+    RefusedInput{"half_pair.csv", "half_pair.csv: row 8, column 4 (Mat Male): a mated pair needs both values"}));
+
+TEST_F(EngineRun, AFolderIsNotAnInputFile) {
+  std::filesystem::create_directory(folder / "dir.txt");
+  const Outcome r = run({"-path", folder.path(), "-input", "dir.txt"});
+  EXPECT_EQ(r.status, kBadInput);
+  EXPECT_NE(r.err.find("dir.txt: it is not a regular file"), std::string::npos) << r.err;
+}
+
+// When the summary cannot be written the status is not 0 and the summary
+// of the last run stays as it was.
+TEST_F(EngineRun, UnwritableResultsKeepTheOldSummary) {
+  ASSERT_EQ(run(window_args("format2.txt", {"-numiter", "100"})).status, kDone);
+  const std::string old = summary("format2.txt");
+  // The summary's name taken by a folder: the rename fails.
+  std::filesystem::remove(folder / "VLT_Results/VTSummary_format3.dat.out");
+  std::filesystem::create_directories(folder / "VLT_Results/VTSummary_format3.dat.out/inside");
+  Outcome r = run(window_args("format3.dat", {"-numiter", "100"}));
+  EXPECT_EQ(r.status, kCannotWrite);
+  EXPECT_NE(r.err.find("VTSummary_format3.dat.out"), std::string::npos) << r.err;
+  EXPECT_EQ(summary("format2.txt"), old);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(results())) ++entries;
+  EXPECT_EQ(entries, 2u);  // no temporary file left behind
+
+  // The results folder's name taken by a file.
+  TempFolder other{"velutra-engine"};
+  other.write("VLT_Results", "not a folder");
+  std::ostringstream out, err;
+  EXPECT_EQ(run_engine(window_args("format2.txt", {"-numiter", "100"}), other / "VLT_Results", out, err),
+            kCannotWrite);
+  EXPECT_NE(err.str().find("it is not a folder"), std::string::npos) << err.str();
+}
+
+}  // namespace
+}  // namespace velutra::engine
