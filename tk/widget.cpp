@@ -48,12 +48,12 @@ std::vector<std::string> Widget::grid_info() const {
   return split_list(*interp_, interp_->call({"grid", "info", path_}));
 }
 
-void Widget::state(const std::string& spec) const {
-  interp_->call({path_, "state", Obj::list_of({spec})});
+void Widget::state(const std::string& flags) const {
+  interp_->call({path_, "state", Obj::list_of({flags})});
 }
 
-bool Widget::instate(const std::string& spec) const {
-  return interp_->call({path_, "instate", Obj::list_of({spec})}) == "1";
+bool Widget::instate(const std::string& flags) const {
+  return interp_->call({path_, "instate", Obj::list_of({flags})}) == "1";
 }
 
 bool Widget::exists() const {

@@ -38,8 +38,8 @@ class Widget {
   std::vector<std::string> grid_info() const;
 
   // Themed widget state flags ("disabled", "readonly", "!disabled"...).
-  void state(const std::string& spec) const;
-  bool instate(const std::string& spec) const;
+  void state(const std::string& flags) const;
+  bool instate(const std::string& flags) const;
 
   bool exists() const;
   void destroy() const;

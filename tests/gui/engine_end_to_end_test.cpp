@@ -18,46 +18,14 @@
 #include <random>
 #include <thread>
 
+#include "helpers/child_process.hpp"
 #include "helpers/temp_folder.hpp"
 #include "tk/interp.hpp"
-
-extern char** environ;
 
 namespace velutra::testing {
 namespace {
 
 const std::string kExamples = VELUTRA_EXAMPLES;
-
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env,
-            posix_spawn_file_actions_t* actions = nullptr) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<std::string> env_text(extra_env);
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "XAUTHORITY=", 11) != 0) env_text.emplace_back(*e);
-  }
-  std::vector<char*> env;
-  for (std::string& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, args[0], actions, nullptr, args.data(), env.data()) != 0) return -1;
-  return pid;
-}
-
-int wait_for(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-void stop(pid_t& pid) {
-  if (pid > 0) {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
-  }
-}
 
 // An Xvfb with an authorization file; the display number comes back
 // through a pipe.
@@ -75,22 +43,8 @@ struct AuthorizedDisplay {
     // one up by display number, added once the number is known.
     folder.write("xauth", "", 0600);
     if (!xauth_add(":0", cookie)) return;
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid = spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-auth", auth, "-screen", "0", "1280x1024x24", "-nolisten",
-                 "tcp"},
-                {}, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty() && xauth_add(":" + number, cookie)) name = ":" + number;
+    const std::string started = start_xvfb(pid, auth);
+    if (!started.empty() && xauth_add(started, cookie)) name = started;
   }
   ~AuthorizedDisplay() { stop(pid); }
 

@@ -18,56 +18,15 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "helpers/child_process.hpp"
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env,
-            posix_spawn_file_actions_t* actions = nullptr) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<std::string> env_text(extra_env);
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0) env_text.emplace_back(*e);
-  }
-  std::vector<char*> env;
-  for (std::string& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, args[0], actions, nullptr, args.data(), env.data()) != 0) return -1;
-  return pid;
-}
-
-// An Xvfb of our own; its display number comes back through a pipe.
+// An Xvfb of the test's own.
 struct PrivateDisplay {
   pid_t pid = -1;
-  std::string name;
-
-  PrivateDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid = spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
-                 "tcp"},
-                {}, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) name = ":" + number;
-  }
-  ~PrivateDisplay() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
+  std::string name = velutra::testing::start_xvfb(pid);
+  ~PrivateDisplay() { velutra::testing::stop(pid); }
 };
 
 std::optional<Window> find_window_named(Display* display, Window root, const std::string& title) {
@@ -116,7 +75,7 @@ std::optional<int> wait_for_exit(pid_t pid, std::chrono::seconds timeout) {
 TEST(ProgramEntry, IgnoresItsArgumentsAndExitsWithZeroWhenTheWindowIsClosed) {
   PrivateDisplay x;
   ASSERT_FALSE(x.name.empty()) << "Xvfb did not start";
-  const pid_t desk = spawn({VELUTRA_DESK_PATH, "--help", "-path", "[exit 7]", "$HOME"},
+  const pid_t desk = velutra::testing::spawn({VELUTRA_DESK_PATH, "--help", "-path", "[exit 7]", "$HOME"},
                            {"DISPLAY=" + x.name});
   ASSERT_GT(desk, 0);
 
