@@ -104,36 +104,50 @@ struct BinomialMode {
 };
 BinomialMode binomial_mode(std::int64_t n, const BinomialP& p, const LogTables& logs);
 
-// The same draw with the mode worked out beforehand: a caller that draws
-// with one p and a few values of n keeps the modes in a table.
-inline std::int64_t sample_binomial(std::int64_t n, const BinomialP& bp, const BinomialMode& m, Rng& rng,
-                             const LogTables& logs) {
-  if (n <= 0 || bp.p <= 0.0) return 0;
-  if (bp.p >= 1.0) return n;
-  const std::int64_t mode = m.mode;
-  const double at_mode = m.mass;
+// Inversion outward from the mode of a distribution on [low, high]: the
+// uniform draw is spent on the mass at the mode, then on each next value
+// above and below in turn. `up_ratio(k)` is P(k + 1) / P(k) and
+// `down_ratio(k)` is P(k - 1) / P(k).
+template <typename UpRatio, typename DownRatio>
+[[gnu::always_inline]] inline std::int64_t invert_from_mode(std::int64_t mode, double at_mode, std::int64_t low, std::int64_t high,
+                                     UpRatio up_ratio, DownRatio down_ratio, Rng& rng) {
   double u = rng.uniform() - at_mode;
   if (u < 0.0) return mode;
   std::int64_t lo = mode, hi = mode;
   double p_lo = at_mode, p_hi = at_mode;
   const double floor_mass = at_mode * kNegligible;
   for (;;) {
-    const bool up = hi < n && p_hi > floor_mass;
-    const bool down = lo > 0 && p_lo > floor_mass;
+    const bool up = hi < high && p_hi > floor_mass;
+    const bool down = lo > low && p_lo > floor_mass;
     if (!up && !down) return mode;  // what is left is rounding
     if (up) {
-      p_hi *= static_cast<double>(n - hi) * logs.inverse(hi + 1) * bp.odds;
+      p_hi *= up_ratio(hi);
       ++hi;
       u -= p_hi;
       if (u < 0.0) return hi;
     }
     if (down) {
-      p_lo *= static_cast<double>(lo) * logs.inverse(n - lo + 1) * bp.inverse_odds;
+      p_lo *= down_ratio(lo);
       --lo;
       u -= p_lo;
       if (u < 0.0) return lo;
     }
   }
+}
+
+// The same draw with the mode worked out beforehand: a caller that draws
+// with one p and a few values of n keeps the modes in a table.
+inline std::int64_t sample_binomial(std::int64_t n, const BinomialP& bp, const BinomialMode& m, Rng& rng,
+                             const LogTables& logs) {
+  if (n <= 0 || bp.p <= 0.0) return 0;
+  if (bp.p >= 1.0) return n;
+  return invert_from_mode(
+      m.mode, m.mass, 0, n,
+      [n, &logs, odds = bp.odds](std::int64_t hi) { return static_cast<double>(n - hi) * logs.inverse(hi + 1) * odds; },
+      [n, &logs, inverse_odds = bp.inverse_odds](std::int64_t lo) {
+        return static_cast<double>(lo) * logs.inverse(n - lo + 1) * inverse_odds;
+      },
+      rng);
 }
 
 // Successes in `draws` draws without replacement from `total` items of which
@@ -152,30 +166,17 @@ inline std::int64_t sample_hypergeometric(std::int64_t total, std::int64_t succe
   const double at_mode =
       std::exp(lf(successes) - lf(mode) - lf(successes - mode) + lf(failures) - lf(draws - mode) -
                lf(failures - draws + mode) - lf(total) + lf(draws) + lf(total - draws));
-  double u = rng.uniform() - at_mode;
-  if (u < 0.0) return mode;
-  std::int64_t lo = mode, hi = mode;
-  double p_lo = at_mode, p_hi = at_mode;
-  const double floor_mass = at_mode * kNegligible;
-  for (;;) {
-    const bool up = hi < high && p_hi > floor_mass;
-    const bool down = lo > low && p_lo > floor_mass;
-    if (!up && !down) return mode;
-    if (up) {
-      p_hi *= static_cast<double>(successes - hi) * static_cast<double>(draws - hi) * logs.inverse(hi + 1) *
-              logs.inverse(failures - draws + hi + 1);
-      ++hi;
-      u -= p_hi;
-      if (u < 0.0) return hi;
-    }
-    if (down) {
-      p_lo *= static_cast<double>(lo) * static_cast<double>(failures - draws + lo) * logs.inverse(successes - lo + 1) *
-              logs.inverse(draws - lo + 1);
-      --lo;
-      u -= p_lo;
-      if (u < 0.0) return lo;
-    }
-  }
+  return invert_from_mode(
+      mode, at_mode, low, high,
+      [successes, draws, failures, &logs](std::int64_t hi) {
+        return static_cast<double>(successes - hi) * static_cast<double>(draws - hi) * logs.inverse(hi + 1) *
+               logs.inverse(failures - draws + hi + 1);
+      },
+      [successes, draws, failures, &logs](std::int64_t lo) {
+        return static_cast<double>(lo) * static_cast<double>(failures - draws + lo) *
+               logs.inverse(successes - lo + 1) * logs.inverse(draws - lo + 1);
+      },
+      rng);
 }
 
 }  // namespace velutra::engine
