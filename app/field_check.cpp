@@ -1,23 +1,25 @@
 #include "app/field_check.hpp"
 
-#include <locale.h>
-#include <stdlib.h>
-
-#include <cctype>
 #include <string>
 
-#include "app/number_tests.hpp"
+#include "base/contract.hpp"
 #include "base/utf8.hpp"
 
 namespace velutra {
 namespace {
 
-constexpr long kMaxIterations = 10'000'000;
+// Caption, message, start text, width (the start text's length plus one) and
+// option of each field; the option's key and start text are the contract's.
+FieldRule field_rule(std::string_view caption, std::string_view message, std::size_t option_index) {
+  const contract::OptionRule& option = contract::options[option_index];
+  return {caption, message, option.initial, static_cast<int>(option.initial.size()) + 1, option.key,
+          option.kind};
+}
 
-const FieldRule kAlpha{msgalfa, alphaformatmsg, "0.05", 5, "-SL"};
-const FieldRule kAlphaM{msgalfaM, alphaformatmsg, "0.05", 5, "-SLmodel"};
-const FieldRule kIter{msgiter, itermsg, "10000", 6, "-numiter"};
-const FieldRule kIC{msgIC, ICmsg, "AIC", 4, "-IC"};
+const FieldRule kAlpha = field_rule(msgalfa, alphaformatmsg, 0);
+const FieldRule kAlphaM = field_rule(msgalfaM, alphaformatmsg, 1);
+const FieldRule kIter = field_rule(msgiter, itermsg, 2);
+const FieldRule kIC = field_rule(msgIC, ICmsg, 3);
 
 // Only the ASCII digits count, whatever the locale.
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
@@ -47,45 +49,7 @@ bool is_alpha_form(std::string_view s) {
 bool is_iterations_form(std::string_view s) {
   if (s.empty() || s[0] < '1' || s[0] > '9' || !all_of(s, is_ascii_digit)) return false;
   if (s.size() > 8) return false;
-  return std::stol(std::string(s)) <= kMaxIterations;
-}
-
-std::string_view trimmed(std::string_view s) {
-  const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// The number a text that passes is_float stands for, read with a point as the
-// decimal sign whatever the locale; out-of-range texts give infinity or zero.
-double decimal_value(std::string_view s) {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  const std::string text(trimmed(s));
-  return strtod_l(text.c_str(), nullptr, c_locale);
-}
-
-bool is_valid_alpha(std::string_view s) {
-  if (!is_float(s)) return false;
-  const double v = decimal_value(s);
-  return v >= 0.0 && v <= 1.0;  // false for nan
-}
-
-// An integer text (sign, leading zeros and surrounding blanks allowed) whose
-// value is 1 to 10,000,000, judged on its digits so that no length overflows.
-bool is_valid_iterations(std::string_view s) {
-  if (!is_int(s)) return false;
-  s = trimmed(s);
-  bool negative = false;
-  if (s.front() == '+' || s.front() == '-') {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  while (s.size() > 1 && s.front() == '0') s.remove_prefix(1);
-  if (s.size() > 8) return false;
-  const long v = std::stol(std::string(s));
-  if (negative) return false;  // -0 is 0, below the bound as well
-  return v >= 1 && v <= kMaxIterations;
+  return std::stol(std::string(s)) <= contract::iterations_max;
 }
 
 // Letter case folded for the ASCII letters only; other characters stay as they
@@ -96,11 +60,6 @@ std::string ascii_upper(std::string_view s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return out;
-}
-
-bool is_valid_ic(std::string_view s) {
-  const std::string upper = ascii_upper(s);
-  return upper == "AIC" || upper == "KIC" || upper == "BIC";
 }
 
 }  // namespace
@@ -133,13 +92,7 @@ bool keeps_field_form(Field field, std::string_view text) {
 }
 
 bool is_valid_field_text(Field field, std::string_view text) {
-  switch (field) {
-    case Field::alpha:
-    case Field::alphaM: return is_valid_alpha(text);
-    case Field::iter: return is_valid_iterations(text);
-    case Field::ic: return is_valid_ic(text);
-  }
-  return false;
+  return contract::accepts(rule_of(field).kind, text);
 }
 
 std::string stored_field_text(Field field, std::string_view text) {

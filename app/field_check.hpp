@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/contract.hpp"
+
 namespace velutra {
 
 // Captions of the four fields in their normal state, and their messages.
@@ -32,6 +34,7 @@ struct FieldRule {
   std::string_view initial_text;
   int width;
   std::string_view option;
+  contract::ValueKind kind;  // the values the engine accepts
 };
 const FieldRule& rule_of(Field field);
 
@@ -58,7 +61,7 @@ FieldVerdict check_field(Field field, std::string_view text, Occasion occasion, 
 // leading zero, at most 10,000,000; IC: at most three characters).
 bool keeps_field_form(Field field, std::string_view text);
 
-// Whether the text is a value the engine accepts for the field.
+// Whether the text is a value the engine accepts for the field's option.
 bool is_valid_field_text(Field field, std::string_view text);
 
 // The text stored under the field's option: the text itself, upper-cased for IC.

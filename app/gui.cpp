@@ -2,7 +2,7 @@
 
 #include <tk.h>
 
-#include "app/executable_folder.hpp"
+#include "base/executable_folder.hpp"
 
 namespace velutra {
 
@@ -13,7 +13,7 @@ GUI::GUI(std::unique_ptr<Desktop> desktop_) : desktop(std::move(desktop_)) {
   engine_folder = executable_folder();
 
   // 1. The root window: title and initial size, kept whatever the content asks.
-  interp.call({"wm", "title", ".", std::string("VELUTRA_") + version});
+  interp.call({"wm", "title", ".", std::string("VELUTRA_") + contract::version});
   interp.call({"wm", "geometry", ".", "1024x700"});
 
   // 2. Texts, tables and input state start with their member initialisers.

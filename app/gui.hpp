@@ -7,35 +7,35 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "app/desktop.hpp"
-#include "app/number_tests.hpp"
-#include "app/option_table.hpp"
+#include "app/input_state.hpp"
+#include "base/contract.hpp"
+#include "base/number_tests.hpp"
+#include "base/option_table.hpp"
+#include "input/continuous_reader.hpp"
 #include "input/discrete_reader.hpp"
-#include "input/input_state.hpp"
 #include "tables/table_view.hpp"
 #include "tk/interp.hpp"
 #include "tk/widget.hpp"
 
 namespace velutra {
 
-inline constexpr const char* version = "v1.2.2";
-inline constexpr const char* OS = "_U";
 inline constexpr const char* kCream = "#fffdd0";
 
-// The result of handing an opened input file to its reader.
+// The result of handing an opened input file to its reader: the filled
+// table view, not yet placed, or why there is none. The INPUT command decides
+// what follows a refusal.
 struct LoadOutcome {
-  enum class Kind {
-    loaded,  // `table` holds the filled table view, not yet placed
-    failed,  // the reader showed its box, if any; the load reset follows
-    fatal,   // the reader showed its box; the program ends with status 1
-  };
-  Kind kind = Kind::failed;
   std::unique_ptr<TableView> table;
+  // What a reader found wrong in the file, or a failure of the window's own
+  // (the file could not be read or shown) with its message.
+  std::variant<std::monostate, DiscreteFailure, ContinuousFailure, std::string> refusal;
 
-  static LoadOutcome failure() { return {}; }
-  static LoadOutcome fatal_end() { return {Kind::fatal, nullptr}; }
-  static LoadOutcome success(std::unique_ptr<TableView> t) { return {Kind::loaded, std::move(t)}; }
+  static LoadOutcome success(std::unique_ptr<TableView> t) { return {std::move(t), {}}; }
+  template <class Refusal>
+  static LoadOutcome refused(Refusal r) { return {nullptr, std::move(r)}; }
 };
 
 class GUI {
@@ -55,8 +55,9 @@ class GUI {
   // Adds the summary of the run just ended at the top of the results pane.
   void show_results(const std::string& engine, std::string_view standard_error);
 
-  // The discrete reader: reads an opened file into `input` and shows the
-  // box of a failure that has one; the caller resets or ends the program.
+  // The discrete reader: reads an opened file, up to what the grid can show,
+  // and records its format, type counts and premating numbers in `input` as
+  // far as it read them.
   DiscreteRead readData(std::istream& file);
 
   // Runs the event loop until the window is closed.
@@ -66,8 +67,8 @@ class GUI {
   tk::Interp interp;
   std::unique_ptr<Desktop> desktop;
 
-  OptionTable dic = initial_options();
-  OptionTable modeltypes = initial_model_flags();
+  OptionTable dic = contract::initial_options();
+  OptionTable modeltypes = contract::initial_model_flags();
   InputState input;
   std::unique_ptr<TableView> table1;
 

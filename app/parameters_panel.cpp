@@ -23,10 +23,6 @@ constexpr const char* defiter = "::velutra::defiter";
 constexpr const char* defIC = "::velutra::defIC";
 constexpr const char* normalize = "::velutra::normalize";
 
-// Items of the model list, one a model flag, in the flags' order.
-const std::vector<std::string> kModelItems{" Choice", " Bias",   " FCompetition", " MCompetition",
-                                           " Seppar", " Double", " All",          " None"};
-
 // Creates the caption and the field of `field` in `frame` (in this order, which
 // is the focus order) with the field's check, its change notification and its
 // Return key. The caller places them.
@@ -120,9 +116,12 @@ void GUI::build_models_frame(const Widget& parent) {
   const Widget list = Widget::create(interp, "listbox", path + ".list",
                                      {"-height", 8, "-selectmode", "extended", "-exportselection", 0});
   std::vector<Obj> insert{"insert", "end"};
-  for (const std::string& item : kModelItems) insert.emplace_back(item);
+  // One item a model flag, in the flags' order.
+  for (const contract::ModelRule& model : contract::models) insert.emplace_back(model.list_label);
   list.call(insert);
-  list.call({"selection", "set", 0, 4});
+  for (std::size_t k = 0; k < contract::models.size(); ++k) {
+    if (contract::models[k].initially_selected) list.call({"selection", "set", static_cast<int>(k)});
+  }
   list.grid({"-row", 1, "-column", 1, "-padx", Obj::list({5, 0}), "-pady", 5});
 
   const std::string selectedmodels = interp.command([this, list](const tk::Args&) {

@@ -8,6 +8,7 @@
 #include "app/engine_command.hpp"
 #include "app/engine_runner.hpp"
 #include "app/gui.hpp"
+#include "base/contract.hpp"
 
 namespace velutra {
 
@@ -27,11 +28,10 @@ void GUI::Velutra() {
   *console << settings_echo(dic, modeltypes) << std::flush;
   step(50);
 
-  const std::string file_name = engine_file_name(version, OS);
+  const std::string file_name = contract::engine_file_name();
   const std::string engine = engine_path(engine_folder, file_name);
-  const EngineRun run = run_engine(engine_arguments(engine, interp.to_native(input.path),
-                                                    interp.to_native(input.filename), dic,
-                                                    modeltypes));
+  const EngineRun run = run_engine(contract::engine_arguments(
+      engine, interp.to_native(input.path), interp.to_native(input.filename), dic, modeltypes));
 
   bool success = true;
   if (run.end == EngineRun::End::not_run) {

@@ -1,21 +1,20 @@
 // The engine's command line: "-path" FOLDER "-input" FILE and the analysis
 // options and model flags the window sends, each as a name followed by its
-// value, in any order.
+// value, in any order. Names, initial values and accepted values are those
+// of the shared contract (base/contract.hpp).
 #pragma once
 
 #include <array>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "base/contract.hpp"
+
 namespace velutra::engine {
 
-enum class Criterion { AIC, KIC, BIC };
-
-// The eight model families the window offers, in command-line order.
-inline constexpr std::array<const char*, 8> kModelFlagNames = {
-    "-models_choice", "-models_bias", "-models_femcompet", "-models_malecompet",
-    "-models_seppar", "-models_double", "-models_all",    "-models_none"};
+using contract::Criterion;
 
 struct Settings {
   std::string folder;  // as given; the input file is folder joined with file
@@ -27,14 +26,17 @@ struct Settings {
   bool normalize = false;
   bool rdistrib = false;
   double zeros = 1e-6;
-  std::array<bool, 8> models = {true, true, true, true, true, false, false, false};
+  // One per model family of the contract, in its order.
+  std::array<bool, contract::models.size()> models = {true, true, true, true, true, false, false, false};
   // Worker threads for the randomizations; 0 means one per core. Not sent by
   // the window: for benchmarks and by-hand runs.
   int threads = 0;
 
-  // Each option as it was given (or its default), in command-line order, for
-  // the settings block of the summary.
+  // Each option as it was given (or its initial text), in command-line
+  // order, for the settings block of the summary.
   std::vector<std::pair<std::string, std::string>> given;
+
+  bool model(contract::Model m) const { return models[static_cast<std::size_t>(m)]; }
 };
 
 struct CommandLineError {

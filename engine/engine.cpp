@@ -42,7 +42,7 @@ int run_engine(const std::vector<std::string>& args, const std::string& results,
       text = continuous_summary(settings, data, r);
     }
 
-    const std::string name = summary_name(settings.file);
+    const std::string name = contract::summary_file_name(settings.file);
     if (auto failed = write_summary(results, name, text)) {
       err << "Velutra: " << printable(*failed) << "\n";
       return kCannotWrite;

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/number_tests.hpp"
+#include "base/number_tests.hpp"
+#include "base/text.hpp"
 #include "engine/summary.hpp"
 
 namespace velutra::engine {
@@ -16,12 +17,13 @@ std::string quoted(const std::string& token) {
   return "'" + shown + "'";
 }
 
-bool blank(const std::string& cell) { return cell.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
+bool blank(const std::string& cell) { return is_blank(cell); }
 
 }  // namespace
 
 std::optional<double> parse_number(const std::string& token, bool decimal_comma) {
-  std::string text = token;
+  // White space as the readers take it, a no-break space included.
+  std::string text(trim_space(token));
   const auto comma = text.find(',');
   if (decimal_comma && comma != std::string::npos && text.find(',', comma + 1) == std::string::npos &&
       text.find('.') == std::string::npos) {

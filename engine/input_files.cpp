@@ -1,5 +1,7 @@
 // Reading the input file named on the command line with the window's own
-// readers, so the engine accepts exactly the files the window accepts.
+// readers, so the engine accepts exactly the files the window accepts, up
+// to the readers' own bound (the window also holds a grid to what it can
+// show).
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -15,44 +17,27 @@ namespace velutra::engine {
 namespace {
 
 std::variant<DiscreteTable, ContinuousData, InputError> read_discrete_file(std::istream& in, const std::string& file) {
-  InputState state;
-  DiscreteRead read = read_discrete(in, file, state);
-  if (!read.ok()) {
-    if (read.failure->message.empty()) {
-      // The one refusal the window shows no box for.
-      return InputError{"The first mating row of " + file + " does not hold " + std::to_string(state.K2) +
-                        " counts, one per male type"};
-    }
-    return InputError{read.failure->message};
-  }
-  if (auto refused = check_grid(state, read.rows, file)) return InputError{refused->message};
-
+  DiscreteRead read = read_discrete(in, file);
+  if (!read.ok()) return InputError{read.failure->message};
   DiscreteTokens tokens;
-  tokens.format = state.format;
-  tokens.K1 = state.K1;
-  tokens.K2 = state.K2;
-  if (has_premating_numbers(state.format)) {
-    tokens.female_premating = state.N1;
-    tokens.male_premating = state.N2;
+  tokens.format = read.file.format;
+  tokens.K1 = read.file.K1;
+  tokens.K2 = read.file.K2;
+  if (has_premating_numbers(read.file.format)) {
+    tokens.female_premating = std::move(read.file.N1);
+    tokens.male_premating = std::move(read.file.N2);
   }
-  tokens.rows = std::move(read.rows);
+  tokens.rows = std::move(read.file.rows);
   auto table = discrete_table_from(tokens, file);
   if (auto* e = std::get_if<InputError>(&table)) return *e;
   return std::get<DiscreteTable>(std::move(table));
 }
 
 std::variant<DiscreteTable, ContinuousData, InputError> read_continuous_file(std::istream& in, const std::string& file) {
-  InputState state;
-  ContinuousRead read = read_continuous(in, file, state);
-  if (!read.ok) {
-    if (!read.message) {
-      // The one refusal the window shows no box for.
-      return InputError{"Wrong number of items in row 4 for format 5 " + file};
-    }
-    return InputError{*read.message};
-  }
+  ContinuousRead read = read_continuous(in, file);
+  if (!read.ok()) return InputError{read.failure->message};
   ContinuousCells cells;
-  cells.format = read.format;
+  cells.format = *read.format;
   cells.rows = std::move(read.rows);
   cells.first_row = 7;
   auto data = continuous_data_from(cells, file);

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/executable_folder.hpp"
+#include "base/contract.hpp"
+#include "base/executable_folder.hpp"
 
 namespace velutra::engine {
 namespace {
@@ -22,10 +23,8 @@ std::string failure(const std::string& what, const std::string& path, int error)
 std::string results_folder() {
   const std::string exe = executable_folder();
   if (exe.empty()) return {};
-  return exe == "/" ? "/VLT_Results" : exe + "/VLT_Results";
+  return (exe == "/" ? std::string() : exe) + "/" + std::string(contract::results_folder_name);
 }
-
-std::string summary_name(const std::string& file) { return "VTSummary_" + file + ".out"; }
 
 std::optional<std::string> write_summary(const std::string& folder, const std::string& name, const std::string& text) {
   if (folder.empty()) return std::string("cannot find the folder of the engine's executable");

@@ -8,11 +8,8 @@
 
 namespace velutra::engine {
 
-// The folder "VLT_Results" beside the running executable.
+// The results folder of the contract, beside the running executable.
 std::string results_folder();
-
-// "VTSummary_{file}.out".
-std::string summary_name(const std::string& file);
 
 // Creates `folder` when it is missing (its parent must exist). Returns the
 // message of what failed, or nothing when the summary is in place.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "input/csv_reader.hpp"
 #include "input/delimiter.hpp"
@@ -10,45 +11,7 @@
 namespace velutra {
 namespace {
 
-// Bytes of the white-space character that starts at `i`, or 0. White space
-// is what Unicode calls it, as a user's editor or spreadsheet may write it.
-std::size_t space_at(std::string_view s, std::size_t i) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const std::size_t left = s.size() - i;
-  const unsigned char c = b(0);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F)) return 1;
-  if (c == 0xC2 && left >= 2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
-  if (left < 3) return 0;
-  if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;  // U+1680
-  if (c == 0xE2 && b(1) == 0x80 && (b(2) <= 0x8A || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
-    return b(2) >= 0x80 ? 3 : 0;  // U+2000..200A, U+2028, U+2029, U+202F
-  if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;  // U+205F
-  if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000
-  return 0;
-}
-
-// Bytes of the white-space character that ends just before `end`, or 0.
-std::size_t space_before(std::string_view s, std::size_t end) {
-  for (std::size_t n = 1; n <= 3 && n <= end; ++n)
-    if (space_at(s, end - n) == n) return n;
-  return 0;
-}
-
-std::string_view trim(std::string_view s) {
-  std::size_t begin = 0;
-  std::size_t end = s.size();
-  while (begin < end) {
-    const std::size_t n = space_at(s.substr(0, end), begin);
-    if (n == 0) break;
-    begin += n;
-  }
-  while (end > begin) {
-    const std::size_t n = space_before(s.substr(0, end), end);
-    if (n == 0) break;
-    end -= n;
-  }
-  return s.substr(begin, end - begin);
-}
+using Fault = ContinuousFault;
 
 std::size_t count_non_blank(std::span<const std::string> cells) {
   return static_cast<std::size_t>(
@@ -64,51 +27,155 @@ std::size_t line_of(std::string_view text, std::size_t offset) {
   return line;
 }
 
-ContinuousRead failure(std::optional<std::string> message) {
+ContinuousRead refused(Fault kind, std::string message) {
   ContinuousRead out;
-  out.message = std::move(message);
+  out.failure = ContinuousFailure{kind, std::move(message)};
   return out;
 }
 
-std::string quote_failure(std::string_view file, const CsvReader& csv) {
-  return "Cannot read " + std::string(file) + ": the quoted cell in row " +
-         std::to_string(csv.record_number() + 1) + " (line " +
-         std::to_string(csv.line_number()) + ") is never closed";
-}
+// One read of a file's text, section by section. Each section returns false
+// once the read has failed; `read_.failure` then says why.
+class ContinuousParser {
+ public:
+  ContinuousParser(std::string_view text, std::string_view filename, const DataRowSink& sink)
+      : text_(text), file_(filename), sink_(sink) {}
+
+  ContinuousRead run() {
+    if (text_checks() && find_the_delimiter()) {
+      CsvReader csv(text_, delimiter_);
+      csv_ = &csv;
+      if (format_rows() && structure_rows()) data_rows();
+      csv_ = nullptr;
+    }
+    return std::move(read_);
+  }
+
+ private:
+  bool fail(Fault kind, std::string message) {
+    read_.failure = ContinuousFailure{kind, std::move(message)};
+    return false;
+  }
+
+  // Valid UTF-8 without NUL characters, and no byte order mark in row 1.
+  bool text_checks() {
+    if (const std::size_t bad = first_invalid_utf8(text_); bad != std::string_view::npos) {
+      return fail(Fault::not_utf8, "Cannot read " + file_ + ": line " + std::to_string(line_of(text_, bad)) +
+                                       " is not UTF-8 text");
+    }
+    if (const std::size_t nul = text_.find('\0'); nul != std::string_view::npos) {
+      return fail(Fault::nul_byte, "Cannot read " + file_ + ": line " + std::to_string(line_of(text_, nul)) +
+                                       " holds a NUL character");
+    }
+    // As some spreadsheets write it.
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
+    return true;
+  }
+
+  bool find_the_delimiter() {
+    const std::optional<char> found = find_delimiter(text_);
+    if (!found) return fail(Fault::no_delimiter, "Wrong continuous format in " + file_);
+    delimiter_ = *found;
+    return true;
+  }
+
+  // Reads the next row into `cells_`; false at the end of the file or on an
+  // unclosed quote, which fails the read with its own message.
+  bool next_row() {
+    status_ = csv_->next(cells_);
+    if (status_ == CsvReader::Status::unclosed_quote) {
+      fail(Fault::unclosed_quote, "Cannot read " + file_ + ": the quoted cell in row " +
+                                      std::to_string(csv_->record_number() + 1) + " (line " +
+                                      std::to_string(csv_->line_number()) + ") is never closed");
+    }
+    return status_ == CsvReader::Status::record;
+  }
+
+  // The next of rows 3 to 6.
+  bool structure_row() {
+    return next_row() || (read_.ok() && fail(Fault::too_few_rows, "Too few rows in " + file_ + ": the file ends before row 6"));
+  }
+
+  // Row 1, the format tag, and row 2, the format number.
+  bool format_rows() {
+    if (!next_row() || !has_format_tag(cells_)) {
+      return read_.ok() && fail(Fault::no_format_tag, "No format tag in " + file_);
+    }
+    const std::string no_number = "No format number in row 2 of " + file_;
+    if (!next_row()) return read_.ok() && fail(Fault::no_format_number, no_number);
+    const std::optional<long long> number = cells_.empty() ? std::nullopt : parse_format_number(cells_.front());
+    if (!number) return fail(Fault::no_format_number, no_number);
+    read_.format = static_cast<int>(std::clamp<long long>(*number, INT_MIN, INT_MAX));
+    if (*number != 4 && *number != 5) return fail(Fault::wrong_format_number, "Wrong continuous format number in " + file_);
+    return true;
+  }
+
+  // Rows 3 to 6: counts of non-blank cells only.
+  bool structure_rows() {
+    const int format = *read_.format;
+    const std::string in_format = " for format " + std::to_string(format) + " " + file_;
+    const std::size_t items = format == 4 ? 3 : 1;
+
+    if (!structure_row()) return false;
+    if (const std::size_t n = count_non_blank(cells_); n != items) {
+      return fail(Fault::row3_items, "Wrong number of items " + std::to_string(n) + ", in row 3" + in_format);
+    }
+    if (!structure_row()) return false;
+    if (count_non_blank(cells_) != items) return fail(Fault::row4_items, "Wrong number of items in row 4" + in_format);
+    if (!structure_row()) return false;  // row 5, not examined
+    if (!structure_row()) return false;
+    if (count_non_blank(cells_) != columns()) {
+      return fail(Fault::row6_columns, "Wrong number of columns in row 6" + in_format);
+    }
+    return true;
+  }
+
+  // Row 7 to the end: every row of exactly the format's cells, blank ones too.
+  bool data_rows() {
+    while (next_row()) {
+      if (cells_.size() != columns()) {
+        if (*read_.format == 5) return fail(Fault::data_row_columns, "Wrong number of columns in format 5 file " + file_);
+        return fail(Fault::data_row_columns, "Wrong number of columns in row " + std::to_string(csv_->record_number()) +
+                                                 " of format 4 file " + file_);
+      }
+      sink_(cells_);
+    }
+    return read_.ok();
+  }
+
+  std::size_t columns() const { return *read_.format == 4 ? 4 : 2; }
+
+  std::string_view text_;
+  std::string file_;
+  const DataRowSink& sink_;
+  char delimiter_ = ',';
+  CsvReader* csv_ = nullptr;
+  std::vector<std::string> cells_;
+  CsvReader::Status status_ = CsvReader::Status::record;
+  ContinuousRead read_;
+};
 
 }  // namespace
 
-bool is_non_blank(std::string_view cell) { return !trim(cell).empty(); }
+bool is_non_blank(std::string_view cell) { return !is_blank(cell); }
 
 bool has_format_tag(std::span<const std::string> cells) {
   std::string joined;
   for (const std::string& cell : cells) {
-    const std::string_view kept = trim(cell);
+    const std::string_view kept = trim_space(cell);
     if (kept.empty()) continue;
     if (!joined.empty()) joined.push_back(' ');
-    for (char c : kept)
+    for (char c : kept) {
       if (c != '\'' && c != '"') joined.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
-  }
-  // Split at white space and look for the word.
-  const std::string_view text = joined;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t n = space_at(text, i);
-    if (n) {
-      i += n;
-      continue;
     }
-    std::size_t j = i;
-    while (j < text.size() && space_at(text, j) == 0) ++j;
-    const std::string_view word = text.substr(i, j - i);
+  }
+  for (const std::string& word : split_tokens(joined)) {
     if (word == "#format" || word == "format") return true;
-    i = j;
   }
   return false;
 }
 
 std::optional<long long> parse_format_number(std::string_view cell) {
-  std::string_view s = trim(cell);
+  std::string_view s = trim_space(cell);
   bool negative = false;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
     negative = s[0] == '-';
@@ -124,114 +191,38 @@ std::optional<long long> parse_format_number(std::string_view cell) {
   return negative ? -value : value;
 }
 
-ContinuousRead read_continuous_text(std::string_view text, std::string_view filename,
-                                    InputState& state, const DataRowSink& sink) {
-  const std::string file(filename);
-
-  if (const std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos)
-    return failure("Cannot read " + file + ": line " + std::to_string(line_of(text, bad)) +
-                   " is not UTF-8 text");
-  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
-    return failure("Cannot read " + file + ": line " + std::to_string(line_of(text, nul)) +
-                   " holds a NUL character");
-  // A byte order mark, as some spreadsheets write, is not part of row 1.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-
-  const std::optional<char> delimiter = find_delimiter(text);
-  if (!delimiter) return failure("Wrong continuous format in " + file);
-
-  CsvReader csv(text, *delimiter);
-  std::vector<std::string> cells;
-  // Reads the next row; false at the end of the file or on an unclosed quote.
-  CsvReader::Status status = CsvReader::Status::record;
-  const auto next_row = [&] {
-    status = csv.next(cells);
-    return status == CsvReader::Status::record;
-  };
-  const auto early_end = [&]() -> ContinuousRead {
-    if (status == CsvReader::Status::unclosed_quote) return failure(quote_failure(file, csv));
-    return failure("Too few rows in " + file + ": the file ends before row 6");
-  };
-
-  if (!next_row() || !has_format_tag(cells)) {
-    if (status == CsvReader::Status::unclosed_quote) return failure(quote_failure(file, csv));
-    return failure("No format tag in " + file);
-  }
-
-  if (!next_row()) {
-    if (status == CsvReader::Status::unclosed_quote) return failure(quote_failure(file, csv));
-    return failure("No format number in row 2 of " + file);
-  }
-  const std::optional<long long> number =
-      cells.empty() ? std::nullopt : parse_format_number(cells.front());
-  if (!number) return failure("No format number in row 2 of " + file);
-  state.format = static_cast<int>(std::clamp<long long>(*number, INT_MIN, INT_MAX));
-  if (*number != 4 && *number != 5) return failure("Wrong continuous format number in " + file);
-  const int format = static_cast<int>(*number);
-  const std::string in_format = " for format " + std::to_string(format) + " " + file;
-  const std::size_t items = format == 4 ? 3 : 1;     // rows 3 and 4
-  const std::size_t headings = format == 4 ? 4 : 2;  // row 6, and every data row
-
-  if (!next_row()) return early_end();
-  if (const std::size_t n = count_non_blank(cells); n != items)
-    return failure("Wrong number of items " + std::to_string(n) + ", in row 3" + in_format);
-
-  if (!next_row()) return early_end();
-  if (count_non_blank(cells) != items) {
-    if (format == 5) return failure(std::nullopt);
-    return failure("Wrong number of items in row 4" + in_format);
-  }
-
-  if (!next_row()) return early_end();  // row 5, not examined
-
-  if (!next_row()) return early_end();
-  if (count_non_blank(cells) != headings)
-    return failure("Wrong number of columns in row 6" + in_format);
-
-  while (next_row()) {
-    if (cells.size() != headings) {
-      if (format == 5) return failure("Wrong number of columns in format 5 file " + file);
-      return failure("Wrong number of columns in row " + std::to_string(csv.record_number()) +
-                     " of format 4 file " + file);
-    }
-    sink(cells);
-  }
-  if (status == CsvReader::Status::unclosed_quote) return failure(quote_failure(file, csv));
-
-  ContinuousRead out;
-  out.ok = true;
-  out.format = format;
-  return out;
+ContinuousRead read_continuous_text(std::string_view text, std::string_view filename, const DataRowSink& sink) {
+  return ContinuousParser(text, filename, sink).run();
 }
 
-ContinuousRead read_continuous(std::istream& file, std::string_view filename, InputState& state,
-                               const DataRowSink& sink) {
+ContinuousRead read_continuous(std::istream& file, std::string_view filename, const DataRowSink& sink) {
+  const std::string name(filename);
+  const auto too_large = [&] {
+    return refused(Fault::too_large, "Cannot read " + name + ": the file is larger than " +
+                                         std::to_string(kMaxContinuousFileBytes >> 20) + " MB");
+  };
   std::string text;
   for (;;) {
     const std::size_t old = text.size();
+    if (old > kMaxContinuousFileBytes) return too_large();
     // Grow with the file: small files stay small, large ones take few reads.
     const std::size_t chunk = std::clamp<std::size_t>(old, std::size_t(1) << 12, std::size_t(1) << 24);
-    if (old > kMaxContinuousFileBytes)
-      return failure("Cannot read " + std::string(filename) + ": the file is larger than " +
-                     std::to_string(kMaxContinuousFileBytes >> 20) + " MB");
     text.resize(old + chunk);
     file.read(text.data() + old, static_cast<std::streamsize>(chunk));
     text.resize(old + static_cast<std::size_t>(file.gcount()));
     if (!file) break;
   }
-  if (file.bad()) return failure("Cannot read " + std::string(filename));
-  if (text.size() > kMaxContinuousFileBytes)
-    return failure("Cannot read " + std::string(filename) + ": the file is larger than " +
-                   std::to_string(kMaxContinuousFileBytes >> 20) + " MB");
-  return read_continuous_text(text, filename, state, sink);
+  if (file.bad()) return refused(Fault::unreadable, "Cannot read " + name);
+  if (text.size() > kMaxContinuousFileBytes) return too_large();
+  return read_continuous_text(text, filename, sink);
 }
 
-ContinuousRead read_continuous(std::istream& file, std::string_view filename, InputState& state) {
+ContinuousRead read_continuous(std::istream& file, std::string_view filename) {
   std::vector<std::vector<std::string>> rows;
-  ContinuousRead out = read_continuous(file, filename, state, [&](std::span<const std::string> cells) {
+  ContinuousRead out = read_continuous(file, filename, [&](std::span<const std::string> cells) {
     rows.emplace_back(cells.begin(), cells.end());
   });
-  if (out.ok) out.rows = std::move(rows);
+  if (out.ok()) out.rows = std::move(rows);
   return out;
 }
 

@@ -1,6 +1,8 @@
-// Reading a continuous mating file (.csv, .tsv) without the window: the
-// delimiter, the six leading rows and the data rows, checked in full before
-// anything is shown.
+// Reading a continuous mating file (.csv, .tsv): the delimiter, the six
+// leading rows and the data rows, checked in full before anything is shown.
+//
+// Plain C++ that returns plain values: the format and the data rows, or what
+// is wrong in the file. What a caller does with a failure is its business.
 #pragma once
 
 #include <cstddef>
@@ -12,22 +14,45 @@
 #include <string_view>
 #include <vector>
 
-#include "input/input_state.hpp"
-
 namespace velutra {
 
 // The largest file read; the whole file is held in memory while it is read.
 inline constexpr std::size_t kMaxContinuousFileBytes = std::size_t(512) << 20;
 
-// What reading a continuous mating file gave.
+// What is wrong in a refused file.
+enum class ContinuousFault {
+  too_large,            // past kMaxContinuousFileBytes
+  unreadable,           // the stream failed
+  not_utf8,
+  nul_byte,
+  unclosed_quote,       // a quoted cell runs to the end of the file
+  no_delimiter,         // no line points to a comma or a semicolon
+  no_format_tag,        // row 1
+  no_format_number,     // row 2 missing, or its first cell no integer
+  wrong_format_number,  // not 4 or 5
+  row3_items,           // row 3 without 3 (format 4) or 1 (format 5) non-blank cells
+  row4_items,           // row 4 likewise
+  row6_columns,         // row 6 without 4 or 2 non-blank cells
+  too_few_rows,         // the file ends before row 6
+  data_row_columns,     // a data row without 4 or 2 cells
+};
+
+struct ContinuousFailure {
+  ContinuousFault kind;
+  std::string message;  // names the file (without its folder)
+
+  bool operator==(const ContinuousFailure&) const = default;
+};
+
 struct ContinuousRead {
-  bool ok = false;
-  int format = 0;  // 4 or 5 when ok
-  // The data rows (row 7 on) with their cells as read, when ok and gathered.
+  // The format number of row 2, as soon as it was read (also when a later
+  // check failed); numbers beyond an int are held at its bounds.
+  std::optional<int> format;
+  // The data rows (row 7 on) with their cells as read, when gathered.
   std::vector<std::vector<std::string>> rows;
-  // When not ok: the text of the error box, or none when the load ends
-  // without a box.
-  std::optional<std::string> message;
+  std::optional<ContinuousFailure> failure;
+
+  bool ok() const { return !failure.has_value(); }
 };
 
 // Called with the cells of each data row, in file order, once the row has
@@ -35,18 +60,15 @@ struct ContinuousRead {
 using DataRowSink = std::function<void(std::span<const std::string> cells)>;
 
 // Reads the whole file. `filename` (without its folder) names the file in
-// messages. `state.format` is set as soon as row 2 has been read and stays
-// set when a later check fails; nothing else of `state` is touched.
-ContinuousRead read_continuous(std::istream& file, std::string_view filename, InputState& state);
+// messages. The data rows are gathered in `rows`.
+ContinuousRead read_continuous(std::istream& file, std::string_view filename);
 
-// The same, handing each data row to `sink` instead of gathering them in
-// `rows`, for callers that keep rows in a form of their own.
-ContinuousRead read_continuous(std::istream& file, std::string_view filename, InputState& state,
-                               const DataRowSink& sink);
+// The same, handing each data row to `sink` instead of gathering them, for
+// callers that keep rows in a form of their own.
+ContinuousRead read_continuous(std::istream& file, std::string_view filename, const DataRowSink& sink);
 
 // The same on text already in memory.
-ContinuousRead read_continuous_text(std::string_view text, std::string_view filename,
-                                    InputState& state, const DataRowSink& sink);
+ContinuousRead read_continuous_text(std::string_view text, std::string_view filename, const DataRowSink& sink);
 
 // Whether `cell` holds something besides white space.
 bool is_non_blank(std::string_view cell);

@@ -5,44 +5,16 @@
 #include <limits>
 
 #include "base/line_reader.hpp"
+#include "base/text.hpp"
 #include "base/utf8.hpp"
 
 namespace velutra {
 namespace {
 
-using Outcome = ReadFailure::Outcome;
-
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// The tokens of a line; at most `max_tokens` of them are kept.
-std::vector<std::string> split_tokens(std::string_view line,
-                                      std::size_t max_tokens = std::numeric_limits<std::size_t>::max()) {
-  std::vector<std::string> tokens;
-  std::size_t i = 0;
-  while (i < line.size() && tokens.size() < max_tokens) {
-    while (i < line.size() && is_space(line[i])) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && !is_space(line[i])) ++i;
-    if (i > start) tokens.emplace_back(line.substr(start, i - start));
-  }
-  return tokens;
-}
-
-bool is_blank(std::string_view line) {
-  for (const char c : line) {
-    if (!is_space(c)) return false;
-  }
-  return true;
-}
+using Fault = DiscreteFault;
 
 std::string trimmed_lower(std::string_view line) {
-  std::size_t begin = 0;
-  std::size_t end = line.size();
-  while (begin < end && is_space(line[begin])) ++begin;
-  while (end > begin && is_space(line[end - 1])) --end;
-  std::string out(line.substr(begin, end - begin));
+  std::string out(trim_space(line));
   for (char& c : out) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
@@ -95,68 +67,212 @@ std::string shown(std::string_view token) {
   return std::string(token.substr(0, cut)) + "...";
 }
 
-// The lines of the file as the reader consumes them, each checked to be
-// text before anything looks at it.
-class DiscreteLines {
+// One read of a file, section by section in the order the file gives them.
+// Each section returns false once the read has failed; `read_.failure` then
+// says why.
+class DiscreteParser {
  public:
-  DiscreteLines(std::istream& in, std::string_view filename, const DiscreteLimits& limits)
-      : reader_(in, limits.max_line_bytes), filename_(filename), limits_(limits) {}
+  DiscreteParser(std::istream& in, std::string_view filename, const DiscreteLimits& limits)
+      : lines_(in, limits.max_line_bytes), file_(filename), limits_(limits) {}
 
-  // Skips blank lines and returns the next line, or an empty line at the end
-  // of the file (which matches no tag and holds no tokens). False once the
-  // file proved unreadable; `failure` then says why.
-  bool next_nonblank(std::string& line, std::optional<ReadFailure>& failure) {
+  DiscreteRead run() {
+    if (format() && type_counts() && premating_numbers() && mating_rows()) grid_lengths();
+    if (!read_.ok()) read_.file.rows.clear();
+    return std::move(read_);
+  }
+
+ private:
+  bool fail(Fault kind, std::string message) {
+    read_.failure = DiscreteFailure{kind, std::move(message)};
+    return false;
+  }
+
+  // Skips blank lines and leaves the next line in `line_`, or an empty line
+  // at the end of the file (which matches no tag and holds no tokens).
+  bool next() {
     for (;;) {
-      switch (reader_.next(line)) {
+      switch (lines_.next(line_)) {
         case LineReader::Status::end:
-          line.clear();
+          line_.clear();
           at_end_ = true;
           return true;
         case LineReader::Status::too_long:
-          failure = box("Line " + std::to_string(reader_.line_number() + 1) + " of " + filename_ +
-                        " is too long (more than " + std::to_string(limits_.max_line_bytes) +
-                        " bytes): this is not a mating file");
-          return false;
+          return fail(Fault::line_too_long, "Line " + std::to_string(lines_.line_number() + 1) + " of " + file_ +
+                                                " is too long (more than " + std::to_string(limits_.max_line_bytes) +
+                                                " bytes): this is not a mating file");
         case LineReader::Status::read_error:
-          failure = box("Cannot read " + filename_ + " past line " +
-                        std::to_string(reader_.line_number()));
-          return false;
+          return fail(Fault::unreadable, "Cannot read " + file_ + " past line " + std::to_string(lines_.line_number()));
         case LineReader::Status::line:
           break;
       }
-      if (std::memchr(line.data(), '\0', line.size()) != nullptr) {
-        failure = box("Line " + std::to_string(reader_.line_number()) + " of " + filename_ +
-                      " holds a NUL byte: this is not a text file");
-        return false;
+      if (std::memchr(line_.data(), '\0', line_.size()) != nullptr) {
+        return fail(Fault::nul_byte, "Line " + std::to_string(lines_.line_number()) + " of " + file_ +
+                                         " holds a NUL byte: this is not a text file");
       }
-      if (!is_valid_utf8(line)) {
-        failure = box("Line " + std::to_string(reader_.line_number()) + " of " + filename_ +
-                      " is not UTF-8 text");
-        return false;
+      if (!is_valid_utf8(line_)) {
+        return fail(Fault::not_utf8, "Line " + std::to_string(lines_.line_number()) + " of " + file_ +
+                                         " is not UTF-8 text");
       }
-      if (!is_blank(line)) return true;
+      if (!is_blank(line_)) return true;
     }
   }
 
-  bool at_end() const { return at_end_; }
+  // The next non-blank line must be `tag`.
+  bool expect_tag(DiscreteTag tag, Fault missing, std::string message) {
+    if (!next()) return false;
+    return is_tag(line_, tag) || fail(missing, std::move(message));
+  }
 
-  ReadFailure box(std::string message) const { return {Outcome::reset_with_box, std::move(message)}; }
+  // A whole number of the file; `what` names it in messages.
+  bool whole_number(std::string_view token, const char* what, Fault not_whole, Fault too_large, int& value) {
+    switch (parse_int(token, value)) {
+      case IntParse::not_integer:
+        return fail(not_whole, std::string("The ") + what + " " + shown(token) + " in " + file_ + " is not a whole number");
+      case IntParse::out_of_range:
+        return fail(too_large, std::string("The ") + what + " " + shown(token) + " in " + file_ + " is too large");
+      case IntParse::ok:
+        return true;
+    }
+    return false;
+  }
 
- private:
-  LineReader reader_;
-  std::string filename_;
+  // The format tag and the format number.
+  bool format() {
+    if (!expect_tag(DiscreteTag::format, Fault::no_format_tag, "Cant find tag for format number in " + file_)) {
+      return false;
+    }
+    if (!next()) return false;
+    const std::vector<std::string> tokens = split_tokens(line_, 1);
+    if (tokens.empty()) return fail(Fault::no_format_number, "The format number is missing in " + file_);
+    int format = 0;
+    if (!whole_number(tokens[0], "format number", Fault::format_number_not_whole, Fault::format_number_too_large,
+                      format)) {
+      return false;
+    }
+    read_.file.format = format;
+    read_.progress.format = true;
+    if (format == 4 || format == 5) return fail(Fault::continuous_format_number, "Wrong discrete format number in " + file_);
+    if (format != 0 && format != 1 && format != 2 && format != 3 && format != 15) {
+      return fail(Fault::wrong_format_number, "wrong format number " + std::to_string(format) + "in " + file_);
+    }
+    return true;
+  }
+
+  // The types tag and the numbers of female and male types.
+  bool type_counts() {
+    if (!expect_tag(DiscreteTag::types, Fault::no_types_tag, "Cant find tag for num of types in " + file_)) return false;
+    if (!next()) return false;
+    const int format = read_.file.format;
+    const bool two_counts = format == 2 || format == 3 || format == 15;
+    const std::vector<std::string> tokens = split_tokens(line_, 2);
+    if (two_counts ? tokens.size() < 2 : tokens.size() != 1) {
+      return fail(Fault::types_number_error, "types number error in " + file_ + " for format " + std::to_string(format));
+    }
+    int counts[2] = {0, 0};
+    for (std::size_t k = 0; k < (two_counts ? 2u : 1u); ++k) {
+      if (!whole_number(tokens[k], "number of types", Fault::type_count_not_whole, Fault::type_count_too_large,
+                        counts[k])) {
+        return false;
+      }
+    }
+    DiscreteFile& f = read_.file;
+    f.K1 = counts[0];
+    f.K2 = two_counts ? counts[1] : counts[0];
+    read_.progress.types = true;
+
+    const long long rows = static_cast<long long>(f.K1) + 1;
+    const long long cols = static_cast<long long>(f.K2) + 1;
+    if (f.K1 > limits_.max_types || f.K2 > limits_.max_types ||
+        (f.K1 > 0 && f.K2 > 0 && rows > limits_.max_cells / cols)) {
+      return fail(Fault::too_many_types, file_ + " has " + std::to_string(f.K1) + " female and " + std::to_string(f.K2) +
+                                             " male types: too many to " + std::string(limits_.purpose) + " (at most " +
+                                             std::to_string(limits_.max_cells) + " cells, and " +
+                                             std::to_string(limits_.max_types) + " types of each)");
+    }
+    return true;
+  }
+
+  // The premating numbers of formats 0, 2 and 15, male block first.
+  bool premating_numbers() {
+    if (!has_premating_numbers(read_.file.format)) return true;
+    if (!expect_tag(DiscreteTag::premating_male, Fault::no_premating_male_tag,
+                    "Cant find tag for premating male numbers in " + file_) ||
+        !next()) {
+      return false;
+    }
+    read_.file.N2 = split_tokens(line_);
+    read_.progress.male_numbers = true;
+    if (!expect_tag(DiscreteTag::premating_female, Fault::no_premating_female_tag,
+                    "Cant find tag for premating female numbers in " + file_) ||
+        !next()) {
+      return false;
+    }
+    read_.file.N1 = split_tokens(line_);
+    read_.progress.female_numbers = true;
+    return true;
+  }
+
+  // The matings tag and the next K1 non-blank lines.
+  bool mating_rows() {
+    if (!expect_tag(DiscreteTag::matings, Fault::no_matings_tag, "Cant find tag for matings in " + file_)) return false;
+    DiscreteFile& f = read_.file;
+    const std::size_t kept = f.K2 >= 0 ? static_cast<std::size_t>(f.K2) + 1 : 1;
+    for (int i = 0; i < f.K1; ++i) {
+      if (!next()) return false;
+      if (at_end_) break;
+      f.rows.push_back(split_tokens(line_, kept));
+    }
+    const long long rows_read = static_cast<long long>(f.rows.size());
+    if (rows_read != f.K1) {
+      return fail(Fault::missing_mating_rows, "number of rows " + std::to_string(rows_read) +
+                                                  " do not match number of female types " + std::to_string(f.K1) +
+                                                  " in " + file_);
+    }
+    if (f.K1 == 0) {
+      return fail(Fault::no_female_types, "There are no female types in " + file_ + " (its number of types is 0)");
+    }
+    if (f.rows.front().size() != static_cast<std::size_t>(f.K2)) {
+      return fail(Fault::short_mating_row, "The first mating row of " + file_ + " does not hold " +
+                                               std::to_string(f.K2) + " counts, one per male type");
+    }
+    return true;
+  }
+
+  // Every list one token per type: K2 premating male numbers and K1 female
+  // ones, K1 rows of K2 counts.
+  bool grid_lengths() {
+    const DiscreteFile& f = read_.file;
+    const std::size_t K1 = static_cast<std::size_t>(f.K1);
+    const std::size_t K2 = static_cast<std::size_t>(f.K2);
+    if (has_premating_numbers(f.format)) {
+      if (f.N2.size() != K2) {
+        return fail(Fault::premating_count, file_ + " holds " + std::to_string(f.N2.size()) +
+                                                " premating male numbers for " + std::to_string(K2) + " male types");
+      }
+      if (f.N1.size() != K1) {
+        return fail(Fault::premating_count, file_ + " holds " + std::to_string(f.N1.size()) +
+                                                " premating female numbers for " + std::to_string(K1) +
+                                                " female types");
+      }
+    }
+    for (std::size_t i = 0; i < K1; ++i) {
+      if (f.rows[i].size() != K2) {
+        return fail(Fault::mating_row_length, "Mating row " + std::to_string(i + 1) + " of " + file_ +
+                                                  " does not hold " + std::to_string(K2) + " counts, one per male type");
+      }
+    }
+    return true;
+  }
+
+  LineReader lines_;
+  std::string file_;
   const DiscreteLimits& limits_;
+  std::string line_;
   bool at_end_ = false;
+  DiscreteRead read_;
 };
 
 }  // namespace
-
-DiscreteLimits DiscreteLimits::unbounded() {
-  DiscreteLimits limits;
-  limits.max_types = std::numeric_limits<int>::max();
-  limits.max_cells = std::numeric_limits<long long>::max();
-  return limits;
-}
 
 bool has_premating_numbers(int format) { return format == 0 || format == 2 || format == 15; }
 
@@ -179,154 +295,8 @@ bool is_tag(std::string_view line, DiscreteTag tag) {
   return false;
 }
 
-DiscreteRead read_discrete(std::istream& in, std::string_view filename_view, InputState& state,
-                           const DiscreteLimits& limits) {
-  const std::string file(filename_view);
-  DiscreteLines lines(in, file, limits);
-  DiscreteRead result;
-  std::string line;
-
-  const auto fail = [&](Outcome outcome, std::string message) {
-    result.rows.clear();
-    result.failure = ReadFailure{outcome, std::move(message)};
-    return std::move(result);
-  };
-  const auto box = [&](std::string message) { return fail(Outcome::reset_with_box, std::move(message)); };
-  // The next non-blank line; false when the file is unreadable there.
-  const auto next = [&]() { return lines.next_nonblank(line, result.failure); };
-
-  // The format tag and the format number.
-  if (!next()) return result;
-  if (!is_tag(line, DiscreteTag::format)) return box("Cant find tag for format number in " + file);
-  if (!next()) return result;
-  {
-    const std::vector<std::string> tokens = split_tokens(line, 1);
-    if (tokens.empty()) return box("The format number is missing in " + file);
-    int format = 0;
-    switch (parse_int(tokens[0], format)) {
-      case IntParse::not_integer:
-        return box("The format number " + shown(tokens[0]) + " in " + file + " is not a whole number");
-      case IntParse::out_of_range:
-        return box("The format number " + shown(tokens[0]) + " in " + file + " is too large");
-      case IntParse::ok:
-        break;
-    }
-    state.format = format;
-  }
-  const int format = state.format;
-  if (format == 4 || format == 5) return box("Wrong discrete format number in " + file);
-  if (format != 0 && format != 1 && format != 2 && format != 3 && format != 15) {
-    return fail(Outcome::fatal, "wrong format number " + std::to_string(format) + "in " + file);
-  }
-
-  // The type counts.
-  if (!next()) return result;
-  if (!is_tag(line, DiscreteTag::types)) return box("Cant find tag for num of types in " + file);
-  if (!next()) return result;
-  {
-    const bool two_counts = format == 2 || format == 3 || format == 15;
-    const std::vector<std::string> tokens = split_tokens(line, 2);
-    const bool fits = two_counts ? tokens.size() >= 2 : tokens.size() == 1;
-    if (!fits) {
-      return box("types number error in " + file + " for format " + std::to_string(format));
-    }
-    int counts[2] = {0, 0};
-    for (std::size_t k = 0; k < (two_counts ? 2u : 1u); ++k) {
-      switch (parse_int(tokens[k], counts[k])) {
-        case IntParse::not_integer:
-          return box("The number of types " + shown(tokens[k]) + " in " + file + " is not a whole number");
-        case IntParse::out_of_range:
-          return box("The number of types " + shown(tokens[k]) + " in " + file + " is too large");
-        case IntParse::ok:
-          break;
-      }
-    }
-    state.K1 = counts[0];
-    state.K2 = two_counts ? counts[1] : counts[0];
-  }
-  const int K1 = state.K1;
-  const int K2 = state.K2;
-  {
-    const long long rows = static_cast<long long>(K1) + 1;
-    const long long cols = static_cast<long long>(K2) + 1;
-    if (K1 > limits.max_types || K2 > limits.max_types ||
-        (K1 > 0 && K2 > 0 && rows > limits.max_cells / cols)) {
-      return box(file + " has " + std::to_string(K1) + " female and " + std::to_string(K2) +
-                 " male types: too many to show (at most " + std::to_string(limits.max_cells) +
-                 " cells, and " + std::to_string(limits.max_types) + " types of each)");
-    }
-  }
-
-  // The premating numbers, male block first.
-  if (has_premating_numbers(format)) {
-    if (!next()) return result;
-    if (!is_tag(line, DiscreteTag::premating_male)) {
-      return box("Cant find tag for premating male numbers in " + file);
-    }
-    if (!next()) return result;
-    state.N2 = split_tokens(line);
-    if (!next()) return result;
-    if (!is_tag(line, DiscreteTag::premating_female)) {
-      return box("Cant find tag for premating female numbers in " + file);
-    }
-    if (!next()) return result;
-    state.N1 = split_tokens(line);
-  }
-
-  // The mating rows.
-  if (!next()) return result;
-  if (!is_tag(line, DiscreteTag::matings)) return box("Cant find tag for matings in " + file);
-  const std::size_t kept = K2 >= 0 ? static_cast<std::size_t>(K2) + 1 : 1;
-  for (int i = 0; i < K1; ++i) {
-    if (!next()) {
-      result.rows.clear();
-      return result;
-    }
-    if (lines.at_end()) break;
-    result.rows.push_back(split_tokens(line, kept));
-  }
-  const long long rows_read = static_cast<long long>(result.rows.size());
-  if (rows_read != K1) {
-    return fail(Outcome::fatal, "number of rows " + std::to_string(rows_read) +
-                                    " do not match number of female types " + std::to_string(K1) +
-                                    " in " + file);
-  }
-  if (K1 == 0) return box("There are no female types in " + file + " (its number of types is 0)");
-  if (result.rows.front().size() != static_cast<std::size_t>(K2)) {
-    return fail(Outcome::reset_silent, "");
-  }
-  return result;
-}
-
-std::optional<ReadFailure> check_grid(const InputState& state, const MatingRows& rows,
-                                      std::string_view filename) {
-  const std::string file(filename);
-  const auto box = [](std::string message) {
-    return std::optional<ReadFailure>(ReadFailure{Outcome::reset_with_box, std::move(message)});
-  };
-  if (state.K1 <= 0 || state.K2 <= 0 || rows.size() != static_cast<std::size_t>(state.K1)) {
-    return box("The mating rows of " + file + " do not fit " + std::to_string(state.K1) +
-               " female and " + std::to_string(state.K2) + " male types");
-  }
-  const std::size_t K1 = static_cast<std::size_t>(state.K1);
-  const std::size_t K2 = static_cast<std::size_t>(state.K2);
-  if (has_premating_numbers(state.format)) {
-    if (state.N2.size() != K2) {
-      return box(file + " holds " + std::to_string(state.N2.size()) + " premating male numbers for " +
-                 std::to_string(K2) + " male types");
-    }
-    if (state.N1.size() != K1) {
-      return box(file + " holds " + std::to_string(state.N1.size()) + " premating female numbers for " +
-                 std::to_string(K1) + " female types");
-    }
-  }
-  for (std::size_t i = 0; i < K1; ++i) {
-    if (rows[i].size() != K2) {
-      return box("Mating row " + std::to_string(i + 1) + " of " + file + " does not hold " +
-                 std::to_string(K2) + " counts, one per male type");
-    }
-  }
-  return std::nullopt;
+DiscreteRead read_discrete(std::istream& in, std::string_view filename, const DiscreteLimits& limits) {
+  return DiscreteParser(in, filename, limits).run();
 }
 
 }  // namespace velutra

@@ -3,8 +3,9 @@
 // premating numbers of each type, and one row of mating counts per female
 // type. Only the structure is checked; every count is kept as a text token.
 //
-// Plain C++, no toolkit: the window shows the failure's box and ends the load
-// (or the program); other callers decide for themselves.
+// Plain C++ that returns plain values: the table read, or what is wrong in
+// the file. What a caller does with a failure (a box, ending a load, a
+// one-line message) is the caller's business.
 #pragma once
 
 #include <cstddef>
@@ -14,72 +15,98 @@
 #include <string_view>
 #include <vector>
 
-#include "input/input_state.hpp"
-
 namespace velutra {
 
+using Tokens = std::vector<std::string>;
 // One text token per male type, one row per female type, in file order.
-using MatingRow = std::vector<std::string>;
+using MatingRow = Tokens;
 using MatingRows = std::vector<MatingRow>;
 
-struct ReadFailure {
-  enum class Outcome {
-    reset_with_box,  // show `message`, then the load reset
-    reset_silent,    // the load reset, no box (`message` is empty)
-    fatal,           // show `message`, then end the program with status 1
-  };
-  Outcome outcome = Outcome::reset_with_box;
-  std::string message;
+// A discrete mating file as read: one mating row of K2 tokens per female
+// type and, for formats 0, 2 and 15, K2 premating male numbers (`N2`) and K1
+// premating female ones (`N1`).
+struct DiscreteFile {
+  int format = 0;
+  int K1 = 0;  // female types
+  int K2 = 0;  // male types
+  Tokens N2, N1;
+  MatingRows rows;
 
-  bool operator==(const ReadFailure&) const = default;
+  bool operator==(const DiscreteFile&) const = default;
 };
 
-// What a reader accepts before it refuses a file as unreasonable.
-struct DiscreteLimits {
-  // A mating row of a few hundred counts is a few kilobytes; a longer line
-  // is not a mating file.
-  std::size_t max_line_bytes = std::size_t(1) << 20;
-  // The window shows one widget per cell and per type. Tk needs about 6
-  // seconds to show a grid of 101 x 101 cells and 2 to remove it again, 27
-  // and 21 seconds for 151 x 151, 85 and 69 for 201 x 201 (Tk gives every
-  // window an X input context: a round trip to the X server each, kept in
-  // lists whose upkeep grows with the square of their number), so the grid
-  // is held to 101 x 101 cells. The X server refuses a window above 32767 pixels, some 585
-  // columns (56 pixels each) or 1170 rows (28 pixels), so neither side may
-  // pass 500 types whatever the other holds.
-  long long max_types = 500;
-  long long max_cells = 101LL * 101LL;
+// Formats whose file carries the premating numbers of each type.
+bool has_premating_numbers(int format);
 
-  // No bound but the range of an int, for callers that show no grid.
-  static DiscreteLimits unbounded();
+// What is wrong in a refused file.
+enum class DiscreteFault {
+  unreadable,         // the stream failed
+  line_too_long,      // past DiscreteLimits::max_line_bytes
+  nul_byte,           // a line holds a NUL byte
+  not_utf8,           // a line is not UTF-8 text
+  no_format_tag,
+  no_format_number,        // the line after the format tag holds no token
+  format_number_not_whole, // its first token is no decimal integer
+  format_number_too_large,
+  continuous_format_number,  // 4 or 5, the formats of the continuous files
+  wrong_format_number,       // any other unknown format
+  no_types_tag,
+  types_number_error,  // the wrong number of type counts for the format
+  type_count_not_whole,
+  type_count_too_large,
+  too_many_types,  // past the limits the caller gave
+  no_premating_male_tag,
+  no_premating_female_tag,
+  no_matings_tag,
+  missing_mating_rows,  // the file ends before K1 rows, or K1 is negative
+  no_female_types,      // K1 is 0
+  short_mating_row,     // the first mating row does not hold K2 tokens
+  premating_count,      // premating numbers not one per type
+  mating_row_length,    // a later mating row does not hold K2 tokens
+};
+
+struct DiscreteFailure {
+  DiscreteFault kind;
+  std::string message;  // names the file (without its folder)
+
+  bool operator==(const DiscreteFailure&) const = default;
+};
+
+// Which fields of `file` were read before the read ended, in the order the
+// file gives them: all of them after a success, formats 1 and 3 never
+// reading premating numbers.
+struct DiscreteProgress {
+  bool format = false;
+  bool types = false;      // K1 and K2
+  bool male_numbers = false;
+  bool female_numbers = false;
 };
 
 struct DiscreteRead {
-  MatingRows rows;                     // the K1 mating rows, when the read succeeded
-  std::optional<ReadFailure> failure;  // what went wrong otherwise
+  DiscreteFile file;  // whole after a success; as far as it was read otherwise
+  DiscreteProgress progress;
+  std::optional<DiscreteFailure> failure;
 
   bool ok() const { return !failure.has_value(); }
 };
 
+// How much a reader takes before it refuses a file. The defaults are the
+// readers' own bound: a table whose tokens and whose analysis fit a desktop
+// machine's memory several times over (at most 65,536 types a side and
+// 4,194,304 cells; a cell's token, count and results take some 200 bytes).
+struct DiscreteLimits {
+  std::size_t max_line_bytes = std::size_t(64) << 20;
+  long long max_types = 65'536;
+  long long max_cells = 4'194'304;
+  // Ends the message "too many to {purpose}".
+  std::string_view purpose = "read";
+};
+
 // Reads a discrete mating file from its start. `filename` (the name without
-// its folder) is used in the messages. `format`, then `K1` and `K2`, then
-// `N2`, then `N1` are written into `state` as each is read, and stay there
-// when a later step fails; formats 1 and 3 leave `N1` and `N2` alone.
-//
-// A mating row after the first that holds more than K2 tokens is cut after
-// its (K2 + 1)-th token, which keeps memory in proportion to the grid; it
-// fails check_grid all the same.
-DiscreteRead read_discrete(std::istream& in, std::string_view filename, InputState& state,
-                           const DiscreteLimits& limits = {});
-
-// The lengths a grid of (K1 + 1) x (K2 + 1) cells needs: K2 premating male
-// numbers and K1 female ones (formats 0, 2 and 15), K1 rows of K2 tokens.
-// Run before any widget is built, so a refused file leaves nothing behind.
-std::optional<ReadFailure> check_grid(const InputState& state, const MatingRows& rows,
-                                      std::string_view filename);
-
-// Formats whose file carries the premating numbers of each type.
-bool has_premating_numbers(int format);
+// its folder) is used in the messages. A mating row after the first that
+// holds more than K2 tokens is cut after its (K2 + 1)-th token, which keeps
+// memory in proportion to the table; it is refused all the same.
+DiscreteRead read_discrete(std::istream& in, std::string_view filename, const DiscreteLimits& limits = {});
 
 // The tag lines, recognised on the line with its surrounding white space
 // removed and its letters lower-cased.

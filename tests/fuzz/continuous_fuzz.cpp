@@ -21,20 +21,18 @@ namespace {
 
 // The whole reader: a verdict with a message, or rows of the right width.
 void check_whole_read(std::string_view text) {
-  InputState state;
   std::size_t width = 0;
   bool width_ok = true;
   const ContinuousRead read = read_continuous_text(
-      text, "f.csv", state, [&](std::span<const std::string> cells) {
+      text, "f.csv", [&](std::span<const std::string> cells) {
         if (width == 0) width = cells.size();
         if (cells.size() != width) width_ok = false;
       });
-  if (read.ok) {
+  if (read.ok()) {
     if (read.format != 4 && read.format != 5) std::abort();
-    if (state.format != read.format) std::abort();
-    if (width != 0 && width != static_cast<std::size_t>(read.format == 4 ? 4 : 2)) std::abort();
-    if (!width_ok || read.message) std::abort();
-  } else if (read.message && read.message->empty()) {
+    if (width != 0 && width != static_cast<std::size_t>(*read.format == 4 ? 4 : 2)) std::abort();
+    if (!width_ok) std::abort();
+  } else if (read.failure->message.empty()) {
     std::abort();
   }
 }
@@ -74,7 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Through a stream, as the window reads files.
   std::istringstream in{std::string(text)};
-  InputState state;
-  read_continuous(in, "f.csv", state);
+  read_continuous(in, "f.csv");
   return 0;
 }

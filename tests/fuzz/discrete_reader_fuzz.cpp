@@ -19,7 +19,6 @@ void require(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using velutra::ReadFailure;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
 
   // Small limits reach the line and grid bounds with short inputs.
@@ -31,24 +30,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::istringstream in(bytes);
-  velutra::InputState state;
-  const velutra::DiscreteRead read = velutra::read_discrete(in, "fuzz.txt", state, limits);
+  const velutra::DiscreteRead read = velutra::read_discrete(in, "fuzz.txt", limits);
   if (!read.ok()) {
-    const ReadFailure& f = *read.failure;
-    require(read.rows.empty());
-    require((f.outcome == ReadFailure::Outcome::reset_silent) == f.message.empty());
+    const velutra::DiscreteFailure& f = *read.failure;
+    require(read.file.rows.empty());
+    require(!f.message.empty());
     require(velutra::is_valid_utf8(f.message));
     require(f.message.size() < 400);
     return 0;
   }
-  require(state.K1 > 0 && state.K1 <= limits.max_types && state.K2 <= limits.max_types);
-  require(read.rows.size() == static_cast<std::size_t>(state.K1));
-  require(read.rows.front().size() == static_cast<std::size_t>(state.K2));
-  for (const auto& row : read.rows) {
-    require(row.size() <= static_cast<std::size_t>(state.K2) + 1);
+  const velutra::DiscreteFile& file = read.file;
+  require(file.K1 > 0 && file.K1 <= limits.max_types && file.K2 <= limits.max_types);
+  require(file.rows.size() == static_cast<std::size_t>(file.K1));
+  for (const auto& row : file.rows) {
+    require(row.size() == static_cast<std::size_t>(file.K2));
     for (const std::string& token : row) require(!token.empty() && velutra::is_valid_utf8(token));
   }
-  const auto fit = velutra::check_grid(state, read.rows, "fuzz.txt");
-  if (fit) require(!fit->message.empty() && velutra::is_valid_utf8(fit->message));
+  if (velutra::has_premating_numbers(file.format)) {
+    require(file.N1.size() == static_cast<std::size_t>(file.K1) && file.N2.size() == static_cast<std::size_t>(file.K2));
+  }
   return 0;
 }

@@ -169,6 +169,21 @@ TEST_F(DiscreteLoadTest, TooManyTypesToShowGetABoxNotAHang) {
                                      "of each)"});
   EXPECT_FALSE(gui->table1);
   EXPECT_FALSE(run_enabled());
+
+  // A table the engine analyses whole is still too large for the grid.
+  std::string rows;
+  for (int i = 0; i < 120; ++i) {
+    for (int j = 0; j < 120; ++j) rows += j ? " 1" : "1";
+    rows += "\n";
+  }
+  const std::string wide = ::testing::TempDir() + "/wide.txt";
+  std::ofstream(wide) << "#format\n1\n# types\n120\n#matings\n" << rows;
+  desktop->errors.clear();
+  choose(wide);
+  EXPECT_EQ(desktop->errors,
+            std::vector<std::string>{"wide.txt has 120 female and 120 male types: too many to show (at most 10201 cells, "
+                                     "and 500 types of each)"});
+  EXPECT_FALSE(gui->table1);
 }
 
 // The real desktop in a child process: the box is Tk's own message box,

@@ -19,16 +19,15 @@ using Rows = std::vector<std::vector<std::string>>;
 const std::string kHead4 = "#format,,,\n4,,,\n3,2,1\n3,2,1\nnotes\nPF,PM,MF,MM\n";
 const std::string kHead5 = "#format,\n5,\n7\n7\nnotes\nMF,MM\n";
 
-ContinuousRead read(const std::string& text, InputState& state) {
+ContinuousRead read(const std::string& text) {
   std::istringstream in(text);
-  return read_continuous(in, "m.csv", state);
+  return read_continuous(in, "m.csv");
 }
 
 struct Case {
   const char* name;
   std::string text;
-  std::optional<std::string> message;  // empty optional with `silent`: no box
-  bool silent = false;
+  std::string message;
 };
 
 // Every way a file is refused, with the box it shows (or none).
@@ -66,7 +65,7 @@ TEST(ContinuousReader, RefusesWithItsMessage) {
       {"f4 ends at row 3", "#format,\n4\na,b,c\n", "Too few rows in m.csv: the file ends before row 6"},
       {"f5 row 3", "#format,\n5\na,b\n", "Wrong number of items 2, in row 3 for format 5 m.csv"},
       {"f5 row 3 empty", "#format,\n5\n,\n", "Wrong number of items 0, in row 3 for format 5 m.csv"},
-      {"f5 row 4 has no box", "#format,\n5\na\na,b\nx\nc,d\n", std::nullopt, true},
+      {"f5 row 4", "#format,\n5\na\na,b\nx\nc,d\n", "Wrong number of items in row 4 for format 5 m.csv"},
       {"f5 row 6", "#format,\n5\na\na\nx\nc,d,e\n", "Wrong number of columns in row 6 for format 5 m.csv"},
       {"f5 long data row", kHead5 + "1,2\n1,2,3\n", "Wrong number of columns in format 5 file m.csv"},
       {"f5 blank line among data", kHead5 + "1,2\n\n3,4\n", "Wrong number of columns in format 5 file m.csv"},
@@ -79,11 +78,37 @@ TEST(ContinuousReader, RefusesWithItsMessage) {
       {"unclosed quote in row 5", "#format,\n4\na,b,c\na,b,c\n\"x\n", "Cannot read m.csv: the quoted cell in row 5 (line 5) is never closed"},
   };
   for (const Case& c : cases) {
-    InputState state;
-    const ContinuousRead got = read(c.text, state);
-    EXPECT_FALSE(got.ok) << c.name;
-    EXPECT_EQ(got.message, c.message) << c.name;
+    const ContinuousRead got = read(c.text);
+    ASSERT_FALSE(got.ok()) << c.name;
+    EXPECT_EQ(got.failure->message, c.message) << c.name;
     EXPECT_TRUE(got.rows.empty()) << c.name;
+  }
+}
+
+// The kind of each refusal, which callers act on, names what is wrong.
+TEST(ContinuousReader, NamesTheKindOfEachRefusal) {
+  using K = ContinuousFault;
+  const struct {
+    std::string text;
+    K kind;
+  } cases[] = {
+      {"#format\t\n4\t\n", K::no_delimiter},
+      {"formats,\n4\n", K::no_format_tag},
+      {"#format,\nx\n", K::no_format_number},
+      {"#format,\n3\n", K::wrong_format_number},
+      {"#format,\n4\na,b\n", K::row3_items},
+      {"#format,\n5\na\na,b\nx\nc,d\n", K::row4_items},
+      {"#format,\n5\na\na\nx\nc,d,e\n", K::row6_columns},
+      {"#format,\n5\na\na\n", K::too_few_rows},
+      {kHead5 + "1,2,3\n", K::data_row_columns},
+      {kHead5 + "\"1,2\n", K::unclosed_quote},
+      {"#format,\n\xff\n", K::not_utf8},
+      {"#format,\n4\0\n"s, K::nul_byte},
+  };
+  for (const auto& c : cases) {
+    const ContinuousRead got = read(c.text);
+    ASSERT_FALSE(got.ok()) << c.text;
+    EXPECT_EQ(got.failure->kind, c.kind) << c.text;
   }
 }
 
@@ -109,17 +134,16 @@ TEST(ContinuousReader, LoadsRowsAsRead) {
       {"tag among other words", "the format is,\n5\n1\n1\nx\na,b\n", 5, {}},
       {"number with spaces", "#format,\n 5 ,\n1\n1\nx\na,b\n", 5, {}},
       {"blank cells do not count in rows 3 4 6", "#format,\n4\n,a,, b,c\n a , b , c ,\nx\n,a,b,,c,d\n", 4, {}},
+      {"a no-break space separates the tag's words", "#format\xC2\xA0of the data,\n5\n1\n1\nx\na,b\n", 5, {}},
       {"byte order mark", "\xEF\xBB\xBF#format,\n5\n1\n1\nx\na,b\n", 5, {}},
       {"quoted cells", kHead5 + "\"1,5\",\"a\nb\"\n'x,y'\n", 5, {{"1,5", "a\nb"}, {"'x", "y'"}}},
       {"markup shown as it stands", kHead5 + "[exit 7],$env(HOME)\n{,\\\n", 5, {{"[exit 7]", "$env(HOME)"}, {"{", "\\"}}},
       {"characters above U+FFFF", kHead5 + "\xF0\x9F\x90\x9D,\xE2\x82\xAC\n", 5, {{"\xF0\x9F\x90\x9D", "\xE2\x82\xAC"}}},
   };
   for (const Good& c : cases) {
-    InputState state;
-    const ContinuousRead got = read(c.text, state);
-    EXPECT_TRUE(got.ok) << c.name << ": " << got.message.value_or("(no box)");
+    const ContinuousRead got = read(c.text);
+    EXPECT_TRUE(got.ok()) << c.name << ": " << (got.ok() ? "" : got.failure->message);
     EXPECT_EQ(got.format, c.format) << c.name;
-    EXPECT_EQ(state.format, c.format) << c.name;
     EXPECT_EQ(got.rows, c.rows) << c.name;
   }
 }
@@ -130,32 +154,23 @@ TEST(ContinuousReader, StoresTheFormatOnceRow2IsRead) {
     int format;
   };
   const Stored cases[] = {
-      {"formats,\n4\n", -1},                // refused before row 2: untouched
-      {"#format,\nx\n", -1},                // row 2 no number: untouched
+      {"formats,\n4\n", -1},                // refused before row 2: none
+      {"#format,\nx\n", -1},                // row 2 no number: none
       {"#format,\n15\n", 15},
       {"#format,\n4\na,b\n", 4},            // kept after a later failure
       {"#format,\n5\na\na,b\n", 5},
       {"#format,\n99999999999999999999\n", 2147483647},
   };
   for (const Stored& c : cases) {
-    InputState state;
-    state.format = -1;
-    state.K1 = 3;
-    state.N1 = {"10"};
-    read(c.text, state);
-    EXPECT_EQ(state.format, c.format) << c.text;
-    EXPECT_EQ(state.K1, 3);
-    EXPECT_EQ(state.N1, std::vector<std::string>{"10"});
+    EXPECT_EQ(read(c.text).format.value_or(-1), c.format) << c.text;
   }
 }
 
 TEST(ContinuousReader, HandsRowsToASinkOnlyAfterTheirCheck) {
   std::istringstream in(kHead4 + "1,2,3,4\n1,2\n");
-  InputState state;
   std::size_t handed = 0;
-  const ContinuousRead got =
-      read_continuous(in, "m.csv", state, [&](std::span<const std::string>) { ++handed; });
-  EXPECT_FALSE(got.ok);
+  const ContinuousRead got = read_continuous(in, "m.csv", [&](std::span<const std::string>) { ++handed; });
+  EXPECT_FALSE(got.ok());
   EXPECT_EQ(handed, 1u);
 }
 
@@ -173,18 +188,16 @@ TEST(ContinuousReader, ReadsEveryFixture) {
   for (const Fixture& f : fixtures) {
     std::ifstream in(std::string(VELUTRA_TEST_DATA) + "/continuous/" + f.file, std::ios::binary);
     ASSERT_TRUE(in) << f.file;
-    InputState state;
-    const ContinuousRead got = read_continuous(in, f.file, state);
-    EXPECT_EQ(got.ok, f.ok) << f.file;
+    const ContinuousRead got = read_continuous(in, f.file);
+    EXPECT_EQ(got.ok(), f.ok) << f.file;
     EXPECT_EQ(got.rows.size(), f.rows) << f.file;
   }
 }
 
 TEST(ContinuousReader, ReadsARecordOfMegabytesAndManyShortRows) {
   const std::string big(3 << 20, 'x');
-  InputState state;
-  ContinuousRead got = read(kHead5 + big + ",1\n", state);
-  ASSERT_TRUE(got.ok);
+  ContinuousRead got = read(kHead5 + big + ",1\n");
+  ASSERT_TRUE(got.ok());
   ASSERT_EQ(got.rows.size(), 1u);
   EXPECT_EQ(got.rows[0][0].size(), big.size());
 
@@ -192,8 +205,8 @@ TEST(ContinuousReader, ReadsARecordOfMegabytesAndManyShortRows) {
   for (int i = 0; i < 200000; ++i) many += "1,2\n";
   std::istringstream in(many);
   std::size_t count = 0;
-  got = read_continuous(in, "m.csv", state, [&](std::span<const std::string>) { ++count; });
-  EXPECT_TRUE(got.ok);
+  got = read_continuous(in, "m.csv", [&](std::span<const std::string>) { ++count; });
+  EXPECT_TRUE(got.ok());
   EXPECT_EQ(count, 200000u);
 }
 

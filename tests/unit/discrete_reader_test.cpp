@@ -10,23 +10,25 @@ using namespace std::string_literals;
 namespace velutra {
 namespace {
 
-using Outcome = ReadFailure::Outcome;
-using Tokens = std::vector<std::string>;
+using Fault = DiscreteFault;
 
-DiscreteRead read_text(const std::string& text, InputState& state,
-                       const DiscreteLimits& limits = {}) {
+DiscreteRead read_text(const std::string& text, const DiscreteLimits& limits = {}) {
   std::istringstream in(text);
-  return read_discrete(in, "m.txt", state, limits);
-}
-
-DiscreteRead read_text(const std::string& text) {
-  InputState state;
-  return read_text(text, state);
+  return read_discrete(in, "m.txt", limits);
 }
 
 std::string describe(const DiscreteRead& read) {
-  if (read.ok()) return "rows: " + std::to_string(read.rows.size());
+  if (read.ok()) return "rows: " + std::to_string(read.file.rows.size());
   return "failure: " + read.failure->message;
+}
+
+// Limits as a caller that shows the grid sets them.
+DiscreteLimits grid_limits() {
+  DiscreteLimits limits;
+  limits.max_types = 500;
+  limits.max_cells = 101 * 101;
+  limits.purpose = "show";
+  return limits;
 }
 
 // The two-female, three-male example file, one line a string.
@@ -76,12 +78,12 @@ TEST(DiscreteTag, RecognisesLowerCasedWordsOfASignedLine) {
   for (const Case& c : cases) EXPECT_EQ(is_tag(c.line, c.tag), c.is) << c.line;
 }
 
-TEST(ReadDiscrete, ReadsEveryFormatIntoTheInputState) {
+TEST(ReadDiscrete, ReadsEveryFormat) {
   struct Case {
     const char* name;
     std::string text;
     int format, K1, K2;
-    Tokens N1, N2;  // {"untouched"} when the format carries none
+    Tokens N1, N2;  // {"untouched"}: not read, the format carries none
     std::vector<Tokens> rows;
   };
   const Tokens untouched{"untouched"};
@@ -111,106 +113,95 @@ TEST(ReadDiscrete, ReadsEveryFormatIntoTheInputState) {
       {"text after the last row is ignored",
        "#format\n1\n# types\n1\n#matings\n1\n2 3 4\n#format\n\xff\xfe\n", 1, 1, 1, untouched, untouched,
        {{"1"}}},
-      {"later rows are not measured by the reader", "#format\n1\n# types\n2\n#matings\n1 2\n3\n", 1, 2, 2,
-       untouched, untouched, {{"1", "2"}, {"3"}}},
       {"CR line ends", "#format\r1\r# types\r1\r#matings\r5", 1, 1, 1, untouched, untouched, {{"5"}}},
       {"CR LF line ends", "#format\r\n1\r\n\r\n# types\r\n1\r\n#matings\r\n5\r\n", 1, 1, 1, untouched,
        untouched, {{"5"}}},
   };
   for (const Case& c : cases) {
-    InputState state;
-    state.N1 = untouched;
-    state.N2 = untouched;
-    const DiscreteRead read = read_text(c.text, state);
+    const DiscreteRead read = read_text(c.text);
     ASSERT_TRUE(read.ok()) << c.name << ": " << describe(read);
-    EXPECT_EQ(read.rows, c.rows) << c.name;
-    EXPECT_EQ(state.format, c.format) << c.name;
-    EXPECT_EQ(state.K1, c.K1) << c.name;
-    EXPECT_EQ(state.K2, c.K2) << c.name;
-    EXPECT_EQ(state.N1, c.N1) << c.name;
-    EXPECT_EQ(state.N2, c.N2) << c.name;
+    const DiscreteFile& f = read.file;
+    EXPECT_EQ(f.rows, c.rows) << c.name;
+    EXPECT_EQ(f.format, c.format) << c.name;
+    EXPECT_EQ(f.K1, c.K1) << c.name;
+    EXPECT_EQ(f.K2, c.K2) << c.name;
+    const bool premating = c.N1 != untouched;
+    EXPECT_EQ(read.progress.male_numbers, premating) << c.name;
+    EXPECT_EQ(read.progress.female_numbers, premating) << c.name;
+    EXPECT_EQ(f.N1, premating ? c.N1 : Tokens{}) << c.name;
+    EXPECT_EQ(f.N2, premating ? c.N2 : Tokens{}) << c.name;
   }
 }
 
-TEST(ReadDiscrete, RefusesEachStructuralFaultWithItsOutcome) {
-  const Outcome box = Outcome::reset_with_box;
-  const Outcome fatal = Outcome::fatal;
-  const Outcome silent = Outcome::reset_silent;
+TEST(ReadDiscrete, RefusesEachStructuralFaultWithItsKind) {
   const std::string head1 = "#format\n1\n# types\n";
   struct Case {
     std::string text;
-    Outcome outcome;
+    Fault kind;
     std::string message;
   };
   const Case cases[] = {
-      {"", box, "Cant find tag for format number in m.txt"},
-      {" \n\t\n", box, "Cant find tag for format number in m.txt"},
-      {"#formats\n1\n", box, "Cant find tag for format number in m.txt"},
-      {"format\n1\n", box, "Cant find tag for format number in m.txt"},
-      {"#format\n", box, "The format number is missing in m.txt"},
-      {"#format\n#types\n", box, "The format number #types in m.txt is not a whole number"},
-      {"#format\n2.0\n", box, "The format number 2.0 in m.txt is not a whole number"},
-      {"#format\n1_0\n", box, "The format number 1_0 in m.txt is not a whole number"},
-      {"#format\n-\n", box, "The format number - in m.txt is not a whole number"},
-      {"#format\n" + std::string(1000, '9') + "\n", box,
-       "The format number 99999999999999999999... in m.txt is too large"},
-      {"#format\n2147483648\n", box, "The format number 2147483648 in m.txt is too large"},
-      {"#format\n4\n# types\n2\n", box, "Wrong discrete format number in m.txt"},
-      {"#format\n5\n", box, "Wrong discrete format number in m.txt"},
-      {"#format\n7\n# types\n2\n", fatal, "wrong format number 7in m.txt"},
-      {"#format\n-1\n", fatal, "wrong format number -1in m.txt"},
-      {"#format\n16\n", fatal, "wrong format number 16in m.txt"},
-      {"#format\n1\n# types\n", box, "types number error in m.txt for format 1"},
-      {"#format\n1\n#type\n2\n", box, "Cant find tag for num of types in m.txt"},
-      {"#format\n1\n#types\n2\n", box, "Cant find tag for num of types in m.txt"},
-      {"#format\n0\n# types\n3 3\n", box, "types number error in m.txt for format 0"},
-      {"#format\n2\n# types\n3\n", box, "types number error in m.txt for format 2"},
-      {head1 + "two\n", box, "The number of types two in m.txt is not a whole number"},
-      {"#format\n3\n# types\n2 x\n", box, "The number of types x in m.txt is not a whole number"},
-      {head1 + "-2147483649\n", box, "The number of types -2147483649 in m.txt is too large"},
-      {"#format\n3\n# types\n2 " + std::string(1000, '1') + "\n", box,
-       "The number of types 11111111111111111111... in m.txt is too large"},
+      {"", Fault::no_format_tag, "Cant find tag for format number in m.txt"},
+      {" \n\t\n", Fault::no_format_tag, "Cant find tag for format number in m.txt"},
+      {"#formats\n1\n", Fault::no_format_tag, "Cant find tag for format number in m.txt"},
+      {"format\n1\n", Fault::no_format_tag, "Cant find tag for format number in m.txt"},
+      {"#format\n", Fault::no_format_number, "The format number is missing in m.txt"},
+      {"#format\n#types\n", Fault::format_number_not_whole, "The format number #types in m.txt is not a whole number"},
+      {"#format\n2.0\n", Fault::format_number_not_whole, "The format number 2.0 in m.txt is not a whole number"},
+      {"#format\n1_0\n", Fault::format_number_not_whole, "The format number 1_0 in m.txt is not a whole number"},
+      {"#format\n-\n", Fault::format_number_not_whole, "The format number - in m.txt is not a whole number"},
+      {"#format\n" + std::string(1000, '9') + "\n", Fault::format_number_too_large, "The format number 99999999999999999999... in m.txt is too large"},
+      {"#format\n2147483648\n", Fault::format_number_too_large, "The format number 2147483648 in m.txt is too large"},
+      {"#format\n4\n# types\n2\n", Fault::continuous_format_number, "Wrong discrete format number in m.txt"},
+      {"#format\n5\n", Fault::continuous_format_number, "Wrong discrete format number in m.txt"},
+      {"#format\n7\n# types\n2\n", Fault::wrong_format_number, "wrong format number 7in m.txt"},
+      {"#format\n-1\n", Fault::wrong_format_number, "wrong format number -1in m.txt"},
+      {"#format\n16\n", Fault::wrong_format_number, "wrong format number 16in m.txt"},
+      {"#format\n1\n# types\n", Fault::types_number_error, "types number error in m.txt for format 1"},
+      {"#format\n1\n#type\n2\n", Fault::no_types_tag, "Cant find tag for num of types in m.txt"},
+      {"#format\n1\n#types\n2\n", Fault::no_types_tag, "Cant find tag for num of types in m.txt"},
+      {"#format\n0\n# types\n3 3\n", Fault::types_number_error, "types number error in m.txt for format 0"},
+      {"#format\n2\n# types\n3\n", Fault::types_number_error, "types number error in m.txt for format 2"},
+      {head1 + "two\n", Fault::type_count_not_whole, "The number of types two in m.txt is not a whole number"},
+      {"#format\n3\n# types\n2 x\n", Fault::type_count_not_whole, "The number of types x in m.txt is not a whole number"},
+      {head1 + "-2147483649\n", Fault::type_count_too_large, "The number of types -2147483649 in m.txt is too large"},
+      {"#format\n3\n# types\n2 " + std::string(1000, '1') + "\n", Fault::type_count_too_large, "The number of types 11111111111111111111... in m.txt is too large"},
       // The largest grid shown is 101 x 101 cells, and 500 types on a side.
-      {head1 + "101\n", box,
-       "m.txt has 101 female and 101 male types: too many to show (at most 10201 cells, and 500 types of each)"},
-      {head1 + "100\n#matings\n", fatal, "number of rows 0 do not match number of female types 100 in m.txt"},
-      {"#format\n3\n# types\n1 501\n", box,
-       "m.txt has 1 female and 501 male types: too many to show (at most 10201 cells, and 500 types of each)"},
-      {"#format\n3\n# types\n20 500\n", box,
-       "m.txt has 20 female and 500 male types: too many to show (at most 10201 cells, and 500 types of each)"},
-      {"#format\n3\n# types\n19 500\n#matings\n", fatal,
-       "number of rows 0 do not match number of female types 19 in m.txt"},
-      {"#format\n2\n# types\n2 3\n#premating females\n1 2\n", box,
-       "Cant find tag for premating male numbers in m.txt"},
-      {"#format\n2\n# types\n2 3\n#premating males\n", box,
-       "Cant find tag for premating female numbers in m.txt"},
+      {head1 + "101\n", Fault::too_many_types, "m.txt has 101 female and 101 male types: too many to show (at most 10201 cells, and 500 types of each)"},
+      {head1 + "100\n#matings\n", Fault::missing_mating_rows, "number of rows 0 do not match number of female types 100 in m.txt"},
+      {"#format\n3\n# types\n1 501\n", Fault::too_many_types, "m.txt has 1 female and 501 male types: too many to show (at most 10201 cells, and 500 types of each)"},
+      {"#format\n3\n# types\n20 500\n", Fault::too_many_types, "m.txt has 20 female and 500 male types: too many to show (at most 10201 cells, and 500 types of each)"},
+      {"#format\n3\n# types\n19 500\n#matings\n", Fault::missing_mating_rows, "number of rows 0 do not match number of female types 19 in m.txt"},
+      {"#format\n2\n# types\n2 3\n#premating females\n1 2\n", Fault::no_premating_male_tag, "Cant find tag for premating male numbers in m.txt"},
+      {"#format\n2\n# types\n2 3\n#premating males\n", Fault::no_premating_female_tag, "Cant find tag for premating female numbers in m.txt"},
       // A tag line where a value belongs is taken as that value.
-      {"#format\n2\n# types\n2 3\n#premating males\n#premating females\n1 2\n#matings\n", box,
-       "Cant find tag for premating female numbers in m.txt"},
-      {"#format\n0\n# types\n1\n#premating males\n1\n#premating females\n1\n", box,
-       "Cant find tag for matings in m.txt"},
-      {head1 + "2\n#mating\n1 2\n", box, "Cant find tag for matings in m.txt"},
-      {head1 + "2\n#matings\n1 2\n\n \n", fatal,
-       "number of rows 1 do not match number of female types 2 in m.txt"},
-      {head1 + "3\n#matings\n", fatal, "number of rows 0 do not match number of female types 3 in m.txt"},
+      {"#format\n2\n# types\n2 3\n#premating males\n#premating females\n1 2\n#matings\n", Fault::no_premating_female_tag, "Cant find tag for premating female numbers in m.txt"},
+      {"#format\n0\n# types\n1\n#premating males\n1\n#premating females\n1\n", Fault::no_matings_tag, "Cant find tag for matings in m.txt"},
+      {head1 + "2\n#mating\n1 2\n", Fault::no_matings_tag, "Cant find tag for matings in m.txt"},
+      {head1 + "2\n#matings\n1 2\n\n \n", Fault::missing_mating_rows, "number of rows 1 do not match number of female types 2 in m.txt"},
+      {head1 + "3\n#matings\n", Fault::missing_mating_rows, "number of rows 0 do not match number of female types 3 in m.txt"},
       {"#format\n2\n# types\n-2 3\n#premating males\n1 2 3\n#premating females\n1 2\n#matings\n1 2 3\n",
-       fatal, "number of rows 0 do not match number of female types -2 in m.txt"},
-      {head1 + "0\n#matings\n1\n", box, "There are no female types in m.txt (its number of types is 0)"},
-      {head1 + "2\n#matings\n1 2 3\n4 5\n", silent, ""},
-      {head1 + "2\n#matings\n1\n4 5\n", silent, ""},
-      {"#format\n3\n# types\n1 0\n#matings\n\n1\n", silent, ""},
-      {"#format\n3\n# types\n1 -4\n#matings\n1\n", silent, ""},
+       Fault::missing_mating_rows, "number of rows 0 do not match number of female types -2 in m.txt"},
+      {head1 + "0\n#matings\n1\n", Fault::no_female_types, "There are no female types in m.txt (its number of types is 0)"},
+      {head1 + "2\n#matings\n1 2 3\n4 5\n", Fault::short_mating_row, ""},
+      {head1 + "2\n#matings\n1\n4 5\n", Fault::short_mating_row, ""},
+      {"#format\n3\n# types\n1 0\n#matings\n\n1\n", Fault::short_mating_row, ""},
+      {"#format\n3\n# types\n1 -4\n#matings\n1\n", Fault::short_mating_row, ""},
   };
   for (const Case& c : cases) {
-    const DiscreteRead read = read_text(c.text);
+    const DiscreteRead read = read_text(c.text, grid_limits());
     ASSERT_FALSE(read.ok()) << c.text;
-    EXPECT_EQ(read.failure->outcome, c.outcome) << c.text;
-    EXPECT_EQ(read.failure->message, c.message) << c.text;
-    EXPECT_TRUE(read.rows.empty()) << c.text;
+    EXPECT_EQ(read.failure->kind, c.kind) << c.text;
+    if (c.kind == Fault::short_mating_row) {
+      EXPECT_EQ(read.failure->message.rfind("The first mating row of m.txt does not hold", 0), 0u) << c.text;
+    } else {
+      EXPECT_EQ(read.failure->message, c.message) << c.text;
+    }
+    EXPECT_TRUE(read.file.rows.empty()) << c.text;
   }
 }
 
-TEST(ReadDiscrete, WritesTheStateAsFarAsItReadOnAnEarlyEnd) {
+TEST(ReadDiscrete, SaysHowFarItReadOnAnEarlyEnd) {
   // The example file cut after each line in turn.
   std::vector<std::string> lines;
   {
@@ -220,38 +211,35 @@ TEST(ReadDiscrete, WritesTheStateAsFarAsItReadOnAnEarlyEnd) {
   struct Step {
     std::size_t kept;  // lines of the file kept
     std::string message;
-    int format, K1, K2;
-    Tokens N2, N1;
+    std::optional<int> format;
+    std::optional<std::pair<int, int>> types;
+    std::optional<Tokens> N2, N1;
   };
-  const Tokens none{"none"};
+  const std::pair<int, int> types{2, 3};
+  const Tokens N2{"10", "12", "9"}, N1{"11", "8"};
   const Step steps[] = {
-      {1, "The format number is missing in m.txt", -9, -9, -9, none, none},
-      {2, "Cant find tag for num of types in m.txt", 2, -9, -9, none, none},
-      {3, "types number error in m.txt for format 2", 2, -9, -9, none, none},
-      {4, "Cant find tag for premating male numbers in m.txt", 2, 2, 3, none, none},
-      {5, "Cant find tag for premating female numbers in m.txt", 2, 2, 3, {}, none},
-      {6, "Cant find tag for premating female numbers in m.txt", 2, 2, 3, {"10", "12", "9"}, none},
-      {7, "Cant find tag for matings in m.txt", 2, 2, 3, {"10", "12", "9"}, {}},
-      {8, "Cant find tag for matings in m.txt", 2, 2, 3, {"10", "12", "9"}, {"11", "8"}},
-      {9, "number of rows 0 do not match number of female types 2 in m.txt", 2, 2, 3, {"10", "12", "9"},
-       {"11", "8"}},
-      {10, "number of rows 1 do not match number of female types 2 in m.txt", 2, 2, 3, {"10", "12", "9"},
-       {"11", "8"}},
+      {1, "The format number is missing in m.txt", {}, {}, {}, {}},
+      {2, "Cant find tag for num of types in m.txt", 2, {}, {}, {}},
+      {3, "types number error in m.txt for format 2", 2, {}, {}, {}},
+      {4, "Cant find tag for premating male numbers in m.txt", 2, types, {}, {}},
+      {5, "Cant find tag for premating female numbers in m.txt", 2, types, Tokens{}, {}},
+      {6, "Cant find tag for premating female numbers in m.txt", 2, types, N2, {}},
+      {7, "Cant find tag for matings in m.txt", 2, types, N2, Tokens{}},
+      {8, "Cant find tag for matings in m.txt", 2, types, N2, N1},
+      {9, "number of rows 0 do not match number of female types 2 in m.txt", 2, types, N2, N1},
+      {10, "number of rows 1 do not match number of female types 2 in m.txt", 2, types, N2, N1},
   };
   for (const Step& s : steps) {
     std::string text;
     for (std::size_t i = 0; i < s.kept; ++i) text += lines[i] + "\n";
-    InputState state;
-    state.format = state.K1 = state.K2 = -9;
-    state.N1 = state.N2 = none;
-    const DiscreteRead read = read_text(text, state);
+    const DiscreteRead read = read_text(text);
     ASSERT_FALSE(read.ok()) << s.kept;
     EXPECT_EQ(read.failure->message, s.message) << s.kept;
-    EXPECT_EQ(state.format, s.format) << s.kept;
-    EXPECT_EQ(state.K1, s.K1) << s.kept;
-    EXPECT_EQ(state.K2, s.K2) << s.kept;
-    EXPECT_EQ(state.N2, s.N2) << s.kept;
-    EXPECT_EQ(state.N1, s.N1) << s.kept;
+    const DiscreteFile& f = read.file;
+    EXPECT_EQ(read.progress.format ? std::optional<int>(f.format) : std::nullopt, s.format) << s.kept;
+    EXPECT_EQ(read.progress.types ? std::optional(std::pair(f.K1, f.K2)) : std::nullopt, s.types) << s.kept;
+    EXPECT_EQ(read.progress.male_numbers ? std::optional(f.N2) : std::nullopt, s.N2) << s.kept;
+    EXPECT_EQ(read.progress.female_numbers ? std::optional(f.N1) : std::nullopt, s.N1) << s.kept;
   }
 }
 
@@ -274,12 +262,10 @@ TEST(ReadDiscrete, RefusesWhatIsNotTextWherePassedOver) {
       {"#format\n" + std::string(100, '1'), "Line 2 of m.txt is too long (more than 64 bytes): this is not a mating file"},
   };
   for (const Case& c : cases) {
-    InputState state;
-    const DiscreteRead read = read_text(c.text, state, small);
+    const DiscreteRead read = read_text(c.text, small);
     ASSERT_FALSE(read.ok()) << c.message;
-    EXPECT_EQ(read.failure->outcome, Outcome::reset_with_box);
     EXPECT_EQ(read.failure->message, c.message);
-    EXPECT_TRUE(read.rows.empty()) << c.message;
+    EXPECT_TRUE(read.file.rows.empty()) << c.message;
   }
 }
 
@@ -298,12 +284,11 @@ TEST(ReadDiscrete, ReadsTheFixtureFilesWithTheirLineEnds) {
   for (const Case& c : cases) {
     std::ifstream in(std::string(VELUTRA_TEST_DATA) + "/discrete/" + c.file, std::ios::binary);
     ASSERT_TRUE(in) << c.file;
-    InputState state;
-    const DiscreteRead read = read_discrete(in, c.file, state);
+    const DiscreteRead read = read_discrete(in, c.file);
     ASSERT_TRUE(read.ok()) << c.file << ": " << describe(read);
-    EXPECT_EQ(state.K1, c.K1) << c.file;
-    EXPECT_EQ(state.K2, c.K2) << c.file;
-    EXPECT_EQ(read.rows, c.rows) << c.file;
+    EXPECT_EQ(read.file.K1, c.K1) << c.file;
+    EXPECT_EQ(read.file.K2, c.K2) << c.file;
+    EXPECT_EQ(read.file.rows, c.rows) << c.file;
   }
 }
 
@@ -311,58 +296,62 @@ TEST(ReadDiscrete, CutsALongLaterRowToBoundItsMemory) {
   std::string row;
   for (int i = 0; i < 10000; ++i) row += "1 ";
   const DiscreteRead read = read_text("#format\n3\n# types\n2 3\n#matings\n1 2 3\n" + row + "\n");
-  ASSERT_TRUE(read.ok()) << describe(read);
-  EXPECT_EQ(read.rows[1].size(), 4u);
-}
-
-TEST(ReadDiscrete, UnboundedLimitsLeaveALargeGridToTheLaterChecks) {
-  InputState state;
-  const DiscreteRead read =
-      read_text("#format\n3\n# types\n1 600\n#matings\n" + std::string(600 * 2, ' ') + "\n", state,
-                DiscreteLimits::unbounded());
-  // The row is blank, so it is skipped and the file ends early.
   ASSERT_FALSE(read.ok());
-  EXPECT_EQ(read.failure->outcome, Outcome::fatal);
-  EXPECT_EQ(state.K2, 600);
+  EXPECT_EQ(read.failure->kind, Fault::mating_row_length);
+  EXPECT_EQ(read.failure->message, "Mating row 2 of m.txt does not hold 3 counts, one per male type");
 }
 
-TEST(CheckGrid, MeasuresPrematingNumbersAndEveryRowAgainstTheTypes) {
-  InputState state;
-  state.format = 2;
-  state.K1 = 2;
-  state.K2 = 3;
-  state.N2 = {"1", "2", "3"};
-  state.N1 = {"4", "5"};
-  const std::vector<Tokens> good{{"1", "2", "3"}, {"4", "5", "6"}};
-  EXPECT_EQ(check_grid(state, good, "m.txt"), std::nullopt);
+TEST(ReadDiscrete, ItsOwnBoundTakesTablesLargerThanAGridShows) {
+  std::string text = "#format\n1\n# types\n120\n#matings\n";
+  for (int i = 0; i < 120; ++i) {
+    for (int j = 0; j < 120; ++j) text += j ? " 1" : "1";
+    text += "\n";
+  }
+  EXPECT_FALSE(read_text(text, grid_limits()).ok());
+  const DiscreteRead read = read_text(text);
+  ASSERT_TRUE(read.ok()) << describe(read);
+  EXPECT_EQ(read.file.rows.size(), 120u);
 
+  const DiscreteRead wide = read_text("#format\n3\n# types\n2 3000000\n");
+  ASSERT_FALSE(wide.ok());
+  EXPECT_EQ(wide.failure->message,
+            "m.txt has 2 female and 3000000 male types: too many to read (at most 4194304 cells, and 65536 types of "
+            "each)");
+}
+
+// Tokens are separated by Unicode's white space, as an editor may write it.
+TEST(ReadDiscrete, ANoBreakSpaceSeparatesTokens) {
+  const std::string nbsp = "\xC2\xA0", ideographic = "\xE3\x80\x80";
+  const DiscreteRead read = read_text("#format\n3\n#" + nbsp + "types\n1" + nbsp + "3\n#matings\n" + nbsp + "1" +
+                                      nbsp + "2" + ideographic + "3" + nbsp + "\n");
+  ASSERT_TRUE(read.ok()) << describe(read);
+  EXPECT_EQ(read.file.K2, 3);
+  EXPECT_EQ(read.file.rows, (std::vector<Tokens>{{"1", "2", "3"}}));
+}
+
+TEST(ReadDiscrete, MeasuresPrematingNumbersAndEveryRowAgainstTheTypes) {
   struct Case {
     const char* name;
-    int format;
-    Tokens N2, N1;
-    std::vector<Tokens> rows;
-    std::string message;  // empty: the grid fits
+    std::string text;
+    std::string message;  // empty: the file is read
   };
+  const std::string head = "#format\n2\n# types\n2 3\n";
   const Case cases[] = {
-      {"short male numbers", 2, {"1", "2"}, state.N1, good, "m.txt holds 2 premating male numbers for 3 male types"},
-      {"long female numbers", 15, state.N2, {"1", "2", "3"}, good,
+      {"short male numbers", head + "#premating males\n1 2\n#premating females\n4 5\n#matings\n1 2 3\n4 5 6\n",
+       "m.txt holds 2 premating male numbers for 3 male types"},
+      {"long female numbers", head + "#premating males\n1 2 3\n#premating females\n4 5 6\n#matings\n1 2 3\n4 5 6\n",
        "m.txt holds 3 premating female numbers for 2 female types"},
-      {"formats 1 and 3 carry none", 3, {}, {}, good, ""},
-      {"a later row", 0, state.N2, state.N1, {{"1", "2", "3"}, {"4", "5"}},
+      {"formats 1 and 3 carry none", "#format\n3\n# types\n2 3\n#matings\n1 2 3\n4 5 6\n", ""},
+      {"a later row", head + "#premating males\n1 2 3\n#premating females\n4 5\n#matings\n1 2 3\n4 5\n",
        "Mating row 2 of m.txt does not hold 3 counts, one per male type"},
   };
   for (const Case& c : cases) {
-    InputState s = state;
-    s.format = c.format;
-    s.N2 = c.N2;
-    s.N1 = c.N1;
-    const std::optional<ReadFailure> failure = check_grid(s, c.rows, "m.txt");
+    const DiscreteRead read = read_text(c.text);
     if (c.message.empty()) {
-      EXPECT_EQ(failure, std::nullopt) << c.name;
+      EXPECT_TRUE(read.ok()) << c.name << ": " << describe(read);
     } else {
-      ASSERT_TRUE(failure) << c.name;
-      EXPECT_EQ(failure->outcome, Outcome::reset_with_box) << c.name;
-      EXPECT_EQ(failure->message, c.message) << c.name;
+      ASSERT_FALSE(read.ok()) << c.name;
+      EXPECT_EQ(read.failure->message, c.message) << c.name;
     }
   }
 }

@@ -31,24 +31,19 @@ class EngineRun : public ::testing::Test {
   // The command line the window sends with its initial settings, for
   // `file` in the test data folder.
   std::vector<std::string> window_args(const std::string& file, std::vector<std::string> changed = {}) {
-    std::vector<std::string> args{"-path", kData, "-input", file};
-    const std::vector<std::string> initial{
-        "-SL", "0.05", "-SLmodel", "0.05", "-numiter", "10000", "-IC", "AIC", "-normalize", "0", "-rdistrib", "0",
-        "-zeros", "1e-06", "-models_choice", "1", "-models_bias", "1", "-models_femcompet", "1",
-        "-models_malecompet", "1", "-models_seppar", "1", "-models_double", "0", "-models_all", "0",
-        "-models_none", "0"};
-    for (std::size_t k = 0; k < initial.size(); k += 2) {
-      std::string value = initial[k + 1];
-      for (std::size_t c = 0; c + 1 < changed.size(); c += 2) {
-        if (changed[c] == initial[k]) value = changed[c + 1];
+    OptionTable options = contract::initial_options();
+    for (std::size_t c = 0; c + 1 < changed.size(); c += 2) {
+      for (std::size_t k = 0; k < options.size(); ++k) {
+        if (options[k].first == changed[c]) options[k].second = changed[c + 1];
       }
-      args.push_back(initial[k]);
-      args.push_back(value);
     }
+    std::vector<std::string> args =
+        contract::engine_arguments("engine", kData, file, options, contract::initial_model_flags());
+    args.erase(args.begin());
     return args;
   }
   std::string results() const { return folder / "VLT_Results"; }
-  std::string summary(const std::string& file) const { return folder.read("VLT_Results/" + summary_name(file)); }
+  std::string summary(const std::string& file) const { return folder.read("VLT_Results/" + contract::summary_file_name(file)); }
 
   TempFolder folder{"velutra-engine"};
 };
@@ -151,6 +146,24 @@ TEST_F(EngineRun, EachFormatGivesItsSummary) {
     EXPECT_EQ(text.substr(0, text.find('\n')), c.line1);
   }
   EXPECT_NE(summary("decimal_comma.csv").find("Female (Mat Fem)      3  2.5000"), std::string::npos);
+}
+
+// The engine takes tables larger than the window shows (the window holds
+// its grid to 101 x 101 cells).
+TEST_F(EngineRun, SummarisesATableTooLargeForTheGrid) {
+  std::string text = "#format\n1\n# types\n120\n#matings\n";
+  for (int i = 0; i < 120; ++i) {
+    for (int j = 0; j < 120; ++j) text += std::to_string(1 + (i == j) * 4) + (j + 1 < 120 ? " " : "\n");
+  }
+  const std::string file = folder.write("wide.txt", text);
+  std::vector<std::string> args = window_args("wide.txt", {"-numiter", "50"});
+  args[1] = folder.path() + "/";
+  const Outcome r = run(args);
+  ASSERT_EQ(r.status, kDone) << r.err;
+  const std::string summary_text = summary("wide.txt");
+  EXPECT_EQ(summary_text.substr(0, summary_text.find('\n')),
+            "Velutra summary of wide.txt: discrete format 1, 120 female x 120 male types, 14880 matings, no premating "
+            "numbers");
 }
 
 struct RefusedInput {

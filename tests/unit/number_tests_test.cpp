@@ -1,4 +1,4 @@
-#include "app/number_tests.hpp"
+#include "base/number_tests.hpp"
 
 #include <gtest/gtest.h>
 

@@ -14,23 +14,18 @@ LoadOutcome GUI::load_continuous(std::istream& file) {
   RowStore rows;
   ContinuousRead read;
   try {
-    read = read_continuous(file, input.filename, input,
-                           [&](std::span<const std::string> cells) { rows.append(cells); });
+    read = read_continuous(file, input.filename, [&](std::span<const std::string> cells) { rows.append(cells); });
   } catch (const std::bad_alloc&) {
-    desktop->show_error(interp, "Cannot read " + input.filename + ": not enough memory");
-    return LoadOutcome::failure();
+    return LoadOutcome::refused("Cannot read " + input.filename + ": not enough memory");
   } catch (const std::exception& e) {
-    desktop->show_error(interp, "Cannot read " + input.filename + ": " + e.what());
-    return LoadOutcome::failure();
+    return LoadOutcome::refused("Cannot read " + input.filename + ": " + e.what());
   }
-  if (!read.ok) {
-    if (read.message) desktop->show_error(interp, *read.message);
-    return LoadOutcome::failure();
-  }
+  if (read.format) input.format = *read.format;
+  if (!read.ok()) return LoadOutcome::refused(*read.failure);
 
   TableTreeview::Settings settings;
   settings.nrows = 0;
-  if (read.format == 4) {
+  if (*read.format == 4) {
     settings.ncols = 4;
     settings.col_headers = {"Pop Fem", "Pop Males", "Mat Fem", "Mat Male"};
   } else {
@@ -44,8 +39,7 @@ LoadOutcome GUI::load_continuous(std::istream& file) {
     return LoadOutcome::success(std::move(table));
   } catch (const std::exception& e) {
     // The toolkit refused something; whatever was built goes with `table`.
-    desktop->show_error(interp, "Cannot show " + input.filename + ": " + e.what());
-    return LoadOutcome::failure();
+    return LoadOutcome::refused("Cannot show " + input.filename + ": " + e.what());
   }
 }
 

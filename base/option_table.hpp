@@ -1,5 +1,5 @@
-// The ordered option tables that go on the engine's command line: the
-// analysis options and the model flags. Keys and their order are fixed at
+// An ordered table of options and their values, as they go on the engine's
+// command line: the analysis options, and the model flags. Keys and their order are fixed at
 // construction; only values change. Values are held as the texts sent.
 #pragma once
 
@@ -16,6 +16,7 @@ class OptionTable {
   using Entry = std::pair<std::string, std::string>;
 
   OptionTable(std::initializer_list<Entry> entries) : entries_(entries) {}
+  explicit OptionTable(std::vector<Entry> entries) : entries_(std::move(entries)) {}
 
   // Replaces the value under `key`; throws std::out_of_range for a key the
   // table does not hold, since keys are never added.
@@ -31,10 +32,5 @@ class OptionTable {
  private:
   std::vector<Entry> entries_;
 };
-
-// The seven analysis options with their start values, in command-line order.
-OptionTable initial_options();
-// The eight model families, the first five selected, in command-line order.
-OptionTable initial_model_flags();
 
 }  // namespace velutra

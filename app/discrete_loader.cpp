@@ -12,6 +12,24 @@
 namespace velutra {
 namespace {
 
+// What the grid can show. It holds one widget per cell and per type. Tk
+// needs about 6 seconds to show a grid of 101 x 101 cells and 2 to remove it
+// again, 27 and 21 seconds for 151 x 151, 85 and 69 for 201 x 201 (Tk gives
+// every window an X input context: a round trip to the X server each, kept
+// in lists whose upkeep grows with the square of their number), so the grid
+// is held to 101 x 101 cells. The X server refuses a window above 32767
+// pixels, some 585 columns (56 pixels each) or 1170 rows (28 pixels), so
+// neither side may pass 500 types whatever the other holds. A mating row of
+// 500 counts is a few kilobytes; a longer line is not a mating file.
+DiscreteLimits grid_limits() {
+  DiscreteLimits limits;
+  limits.max_line_bytes = std::size_t(1) << 20;
+  limits.max_types = 500;
+  limits.max_cells = 101LL * 101LL;
+  limits.purpose = "show";
+  return limits;
+}
+
 // " " and then "T1" to "T{count}".
 std::vector<std::string> type_headers(int count) {
   std::vector<std::string> headers{" "};
@@ -29,26 +47,28 @@ std::vector<std::string> after_blank(const std::vector<std::string>& tokens) {
 }  // namespace
 
 DiscreteRead GUI::readData(std::istream& file) {
-  DiscreteRead read = read_discrete(file, input.filename, input);
-  if (!read.ok() && !read.failure->message.empty()) desktop->show_error(interp, read.failure->message);
+  DiscreteRead read = read_discrete(file, input.filename, grid_limits());
+  // Each field as the file gave it, also when a later step failed.
+  const DiscreteFile& f = read.file;
+  if (read.progress.format) input.format = f.format;
+  if (read.progress.types) {
+    input.K1 = f.K1;
+    input.K2 = f.K2;
+  }
+  if (read.progress.male_numbers) input.N2 = f.N2;
+  if (read.progress.female_numbers) input.N1 = f.N1;
   return read;
 }
 
 LoadOutcome GUI::load_discrete(std::istream& file) {
   const DiscreteRead read = readData(file);
-  if (!read.ok()) {
-    return read.failure->outcome == ReadFailure::Outcome::fatal ? LoadOutcome::fatal_end()
-                                                                : LoadOutcome::failure();
-  }
+  if (!read.ok()) return LoadOutcome::refused(*read.failure);
+
   // Every length is known to fit before the first widget is made, so a
   // refused file never leaves part of a grid behind.
-  if (const std::optional<ReadFailure> misfit = check_grid(input, read.rows, input.filename)) {
-    desktop->show_error(interp, misfit->message);
-    return LoadOutcome::failure();
-  }
-
-  const int K1 = input.K1;
-  const int K2 = input.K2;
+  const DiscreteFile& f = read.file;
+  const int K1 = f.K1;
+  const int K2 = f.K2;
   try {
     // The first row light blue, the first column pink, the corner white.
     // Their styles are set before the grid exists (a style change lays out
@@ -66,14 +86,14 @@ LoadOutcome GUI::load_discrete(std::istream& file) {
     options.col_header_color = "white";
     auto table = std::make_unique<TableFrame>(interp, container3.path(), K1 + 1, K2 + 1, std::move(options));
 
-    if (has_premating_numbers(input.format)) {
-      table->set_row(0, after_blank(input.N2));
-      table->set_col(0, after_blank(input.N1));
+    if (has_premating_numbers(f.format)) {
+      table->set_row(0, after_blank(f.N2));
+      table->set_col(0, after_blank(f.N1));
     }
     table->set_cell_value(0, 0, "F\\M");
     for (int i = 1; i <= K1; ++i) {
       std::vector<std::string> values{table->get_cell_value(i, 0)};
-      const MatingRow& row = read.rows[static_cast<std::size_t>(i - 1)];
+      const MatingRow& row = f.rows[static_cast<std::size_t>(i - 1)];
       values.insert(values.end(), row.begin(), row.end());
       table->set_row(i, values);
     }
@@ -84,8 +104,7 @@ LoadOutcome GUI::load_discrete(std::istream& file) {
     return LoadOutcome::success(std::move(table));
   } catch (const std::exception& e) {
     // The table, if made, goes with its owner here.
-    desktop->show_error(interp, "Cannot show " + input.filename + ": " + e.what());
-    return LoadOutcome::failure();
+    return LoadOutcome::refused("Cannot show " + input.filename + ": " + e.what());
   }
 }
 

@@ -1,4 +1,4 @@
-#include "app/option_table.hpp"
+#include "base/option_table.hpp"
 
 #include <stdexcept>
 
@@ -19,17 +19,6 @@ const std::string& OptionTable::at(std::string_view key) const {
     if (entry.first == key) return entry.second;
   }
   throw std::out_of_range("no option " + std::string(key));
-}
-
-OptionTable initial_options() {
-  return {{"-SL", "0.05"},     {"-SLmodel", "0.05"}, {"-numiter", "10000"}, {"-IC", "AIC"},
-          {"-normalize", "0"}, {"-rdistrib", "0"},   {"-zeros", "1e-06"}};
-}
-
-OptionTable initial_model_flags() {
-  return {{"-models_choice", "1"},      {"-models_bias", "1"},  {"-models_femcompet", "1"},
-          {"-models_malecompet", "1"},  {"-models_seppar", "1"}, {"-models_double", "0"},
-          {"-models_all", "0"},         {"-models_none", "0"}};
 }
 
 }  // namespace velutra

@@ -1,4 +1,4 @@
-#include "app/executable_folder.hpp"
+#include "base/executable_folder.hpp"
 
 #include <unistd.h>
 

@@ -1,0 +1,126 @@
+// The INPUT command: choose a file, clear what the last choice and the last
+// run left on screen, record the file, read it and place its table.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "app/gui.hpp"
+#include "input/input_path.hpp"
+
+namespace velutra {
+namespace {
+
+// What follows a file that gave no table.
+enum class AfterRefusal {
+  box_and_reset,  // the error box with the message, then the load reset
+  reset,          // the load reset without a box
+  end_program,    // the error box, then the program ends with status 1
+};
+
+// Every refusal the readers and the loaders know, and what the window does
+// about it: this is the one place that decides.
+AfterRefusal after(const LoadOutcome& outcome, int format) {
+  if (const auto* d = std::get_if<DiscreteFailure>(&outcome.refusal)) {
+    switch (d->kind) {
+      case DiscreteFault::wrong_format_number:
+      case DiscreteFault::missing_mating_rows: return AfterRefusal::end_program;
+      case DiscreteFault::short_mating_row: return AfterRefusal::reset;
+      default: return AfterRefusal::box_and_reset;
+    }
+  }
+  if (const auto* c = std::get_if<ContinuousFailure>(&outcome.refusal)) {
+    return c->kind == ContinuousFault::row4_items && format == 5 ? AfterRefusal::reset : AfterRefusal::box_and_reset;
+  }
+  return AfterRefusal::box_and_reset;
+}
+
+std::string message_of(const LoadOutcome& outcome) {
+  if (const auto* d = std::get_if<DiscreteFailure>(&outcome.refusal)) return d->message;
+  if (const auto* c = std::get_if<ContinuousFailure>(&outcome.refusal)) return c->message;
+  if (const auto* own = std::get_if<std::string>(&outcome.refusal)) return *own;
+  return {};
+}
+
+}  // namespace
+
+void GUI::open() {
+  hide_progress_bar();
+
+  input.fh = desktop->choose_file_to_open(
+      interp, {{"Velutra", {"*.txt", "*.dat", "*.csv", "*.tsv"}}});
+
+  if (!input.fh.empty()) {
+    if (table1) {
+      if (table1->widget().exists()) table1->destroy_table();
+      table1.reset();
+      interp.update_idletasks();
+    }
+    clear_text();
+    frame_borde4.grid_remove();
+
+    SplitPath split = split_chosen_path(input.fh);
+    input.path = std::move(split.path);
+    input.filename = std::move(split.filename);
+
+    const InputKind kind = input_kind_of(input.filename);
+    if (kind != InputKind::other) {
+      LoadOutcome outcome;
+      {
+        const std::string native = interp.to_native(input.fh);
+        // Only regular files are read: a FIFO would block the window on open,
+        // a device could be read forever.
+        struct stat info {};
+        errno = 0;
+        if (::stat(native.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+          outcome = LoadOutcome::refused("Cannot read " + input.filename + ": it is not a regular file");
+        } else if (std::ifstream file(native, std::ios::binary); !file) {
+          const int error = errno;
+          outcome = LoadOutcome::refused("Cannot open " + input.filename + ": " +
+                                         (error ? std::strerror(error) : "unknown error"));
+        } else {
+          outcome = kind == InputKind::discrete ? load_discrete(file) : load_continuous(file);
+        }
+      }  // the file is closed here, whatever the outcome
+
+      if (!outcome.table) {
+        switch (after(outcome, input.format)) {
+          case AfterRefusal::end_program:
+            desktop->show_error(interp, message_of(outcome));
+            desktop->end_program(interp, 1);
+            return;
+          case AfterRefusal::box_and_reset:
+            desktop->show_error(interp, message_of(outcome));
+            load_reset();
+            return;
+          case AfterRefusal::reset:
+            load_reset();
+            return;
+        }
+      }
+      table1 = std::move(outcome.table);
+      place_table();
+    }
+  }
+
+  input.isfile = !input.filename.empty();
+  set_run_enabled(input.isfile);
+}
+
+void GUI::load_reset() {
+  input.filename.clear();
+  input.isfile = false;
+  set_run_enabled(false);
+}
+
+void GUI::place_table() {
+  const tk::Widget& table = table1->widget();
+  table.grid({"-row", 0, "-column", 0, "-sticky", "nsew", "-padx", 10, "-pady", 10});
+  // A format-4 list is 15 pixels wider than its visible area.
+  const int extra = input.format == 4 ? 15 : 0;
+  frame_borde3.configure({"-width", table1->max_width() + extra, "-height", table1->max_height()});
+  container3.configure({"-width", table.winfo("reqwidth")});
+}
+
+}  // namespace velutra

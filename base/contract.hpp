@@ -1,0 +1,119 @@
+// The agreement between the window and the engine, written once: the
+// engine's file name, the options and model families the window sends (their
+// keys in order, initial values and the texts they are sent as), the values
+// the engine accepts for each, the labels the window's model list shows, and
+// where the engine leaves its summary. The window builds its command line
+// from these tables and the engine parses and checks against them, so the two
+// sides cannot drift apart.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/option_table.hpp"
+
+namespace velutra::contract {
+
+// The program version ("v1.2.2") and the platform suffix ("_U"). The build
+// sets both from the CMake project, which also names the engine target.
+extern const char* const version;
+extern const char* const OS;
+
+// "Velutra_" followed by the version and the platform suffix.
+std::string engine_file_name();
+
+// The two options that name the input file: its folder, ending with "/",
+// and its name without folder.
+inline constexpr std::string_view path_key = "-path";
+inline constexpr std::string_view input_key = "-input";
+
+// What a value must be.
+enum class ValueKind {
+  alpha,       // a number from 0 to 1
+  iterations,  // a whole number from 1 to 10,000,000
+  criterion,   // AIC, KIC or BIC in any letter case
+  flag,        // 0 or 1
+  zeros,       // a number above 0 and below 1
+};
+
+struct OptionRule {
+  std::string_view key;
+  std::string_view initial;  // the text sent while nothing changed it
+  ValueKind kind;
+};
+
+// The seven analysis options, in command-line order.
+inline constexpr std::array<OptionRule, 7> options = {{
+    {"-SL", "0.05", ValueKind::alpha},
+    {"-SLmodel", "0.05", ValueKind::alpha},
+    {"-numiter", "10000", ValueKind::iterations},
+    {"-IC", "AIC", ValueKind::criterion},
+    {"-normalize", "0", ValueKind::flag},
+    {"-rdistrib", "0", ValueKind::flag},
+    {"-zeros", "1e-06", ValueKind::zeros},
+}};
+
+struct ModelRule {
+  std::string_view key;
+  bool initially_selected;
+  std::string_view list_label;  // the item of the window's model list
+};
+
+// The eight model families, in command-line order; each is sent as "1" or "0".
+inline constexpr std::array<ModelRule, 8> models = {{
+    {"-models_choice", true, " Choice"},
+    {"-models_bias", true, " Bias"},
+    {"-models_femcompet", true, " FCompetition"},
+    {"-models_malecompet", true, " MCompetition"},
+    {"-models_seppar", true, " Seppar"},
+    {"-models_double", false, " Double"},
+    {"-models_all", false, " All"},
+    {"-models_none", false, " None"},
+}};
+
+// Position of a model family's key in `models`.
+enum class Model { choice, bias, femcompet, malecompet, seppar, double_, all, none };
+
+inline constexpr long iterations_min = 1;
+inline constexpr long iterations_max = 10'000'000;
+
+enum class Criterion { AIC, KIC, BIC };
+inline constexpr std::array<std::string_view, 3> criterion_names = {"AIC", "KIC", "BIC"};
+
+// The values texts stand for, or none when the engine refuses the text.
+// White space around a number is allowed; numbers use a point whatever the
+// locale; whole numbers are judged on their digits, so no length overflows.
+std::optional<double> alpha_value(std::string_view text);
+std::optional<long> iterations_value(std::string_view text);
+std::optional<Criterion> criterion_value(std::string_view text);
+std::optional<bool> flag_value(std::string_view text);
+std::optional<double> zeros_value(std::string_view text);
+
+// Whether `text` is a value of `kind`.
+bool accepts(ValueKind kind, std::string_view text);
+// What a refused value should have been, for a one-line message: "a number
+// between 0 and 1".
+std::string_view expected_value(ValueKind kind);
+
+// The option table and the model flags with their initial texts.
+OptionTable initial_options();
+OptionTable initial_model_flags();
+
+// The engine's argument vector: the engine path (also the file started),
+// "-path" and the input folder, "-input" and the input file name, then every
+// option pair and every model pair as key and value in table order. Values go
+// exactly as held: nothing is trimmed or reformatted.
+std::vector<std::string> engine_arguments(const std::string& engine, const std::string& input_folder,
+                                          const std::string& input_file, const OptionTable& options,
+                                          const OptionTable& models);
+
+// The folder the engine leaves its summaries in, beside the executables.
+inline constexpr std::string_view results_folder_name = "VLT_Results";
+
+// "VTSummary_{file}.out" for the input file `file` (its name with extension).
+std::string summary_file_name(std::string_view input_file);
+
+}  // namespace velutra::contract
