@@ -86,7 +86,7 @@ void GUI::build_input_box() {
   inner.grid({"-row", 0, "-column", 0, "-sticky", "nsew"});
   weigh_first_cell(interp, inner);
 
-  const std::string open_command = interp.command([this](const tk::Args&) {
+  const tk::Command& open_command = handler([this](const tk::Args&) {
     open();
     return std::string();
   });
@@ -161,7 +161,7 @@ void GUI::build_bottom_strip() {
   interp.call({"grid", "columnconfigure", container5.path(), 1, "-weight", 0});
   interp.call({"grid", "rowconfigure", container5.path(), 0, "-weight", 1});
 
-  const std::string run_command = interp.command([this](const tk::Args&) {
+  const tk::Command& run_command = handler([this](const tk::Args&) {
     Velutra();
     return std::string();
   });
@@ -175,6 +175,11 @@ void GUI::build_bottom_strip() {
                        "-maximum", 100, "-style", "green.Horizontal.TProgressbar"});
   pb.grid({"-row", 2, "-column", 0, "-sticky", "sw", "-padx", 5, "-pady", 5});
   pb.grid_remove();
+}
+
+const tk::Command& GUI::handler(tk::Callback callback, std::string on_exception) {
+  handlers_.push_back(interp.command(std::move(callback), std::move(on_exception)));
+  return handlers_.back();
 }
 
 void GUI::clear_text() { resultado_widget.call({"delete", "1.0", "end"}); }

@@ -2,6 +2,7 @@
 // table, the model flags and the input state, and the home of every handler.
 #pragma once
 
+#include <deque>
 #include <iostream>
 #include <istream>
 #include <memory>
@@ -91,6 +92,8 @@ class GUI {
   tk::Widget NormCheck;
 
  private:
+  std::deque<tk::Command> handlers_;  // a deque: handing one out keeps the others in place
+
   void configure_styles();
   void build_input_box();
   void build_models_box();
@@ -110,6 +113,9 @@ class GUI {
   void place_table();
 
  public:
+  // Registers a handler of the window's; it lives as long as the window.
+  const tk::Command& handler(tk::Callback callback, std::string on_exception = "");
+
   // Shared widget actions of the other handlers.
   void set_run_enabled(bool enabled);
   void hide_progress_bar();

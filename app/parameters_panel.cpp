@@ -37,7 +37,7 @@ void build_field(GUI& gui, Field field, const std::string& frame, const std::str
 
   // The check answers "0" should anything inside it fail: an error would make
   // Tk turn validation off for good.
-  const std::string validate = interp.command(
+  const tk::Command& validate = gui.handler(
       [&gui, field, shown](const tk::Args& args) {
         const FieldVerdict verdict =
             check_field(field, args.at(0), occasion_of(args.at(1)), gui.input.isfile);
@@ -60,12 +60,12 @@ void build_field(GUI& gui, Field field, const std::string& frame, const std::str
 
   // Return moves on like Tab and nothing else sees the key.
   const std::string path = entry.path();
-  const std::string entry_next = interp.command([&interp, path](const tk::Args&) {
+  const tk::Command& entry_next = gui.handler([&interp, path](const tk::Args&) {
     const std::string target = interp.call({"tk_focusNext", path});
     if (!target.empty()) interp.call({"tk::TabToWindow", target});
     return std::string();
   });
-  interp.call({"bind", path, "<Return>", entry_next + "\nbreak"});
+  interp.bind(path, "<Return>", {entry_next}, true);
 }
 
 // A flat label frame whose title is a bold label at its top left.
@@ -124,7 +124,7 @@ void GUI::build_models_frame(const Widget& parent) {
   }
   list.grid({"-row", 1, "-column", 1, "-padx", Obj::list({5, 0}), "-pady", 5});
 
-  const std::string selectedmodels = interp.command([this, list](const tk::Args&) {
+  const tk::Command& selectedmodels = handler([this, list](const tk::Args&) {
     hide_progress_bar();
     for (std::size_t i = 0; i < modeltypes.size(); ++i) modeltypes[i].second = "0";
     for (const std::string& index : tk::split_list(interp, list.call({"curselection"}))) {
@@ -133,14 +133,14 @@ void GUI::build_models_frame(const Widget& parent) {
     }
     return std::string();
   });
-  interp.call({"bind", list.path(), "<<ListboxSelect>>", selectedmodels});
+  interp.bind(list.path(), "<<ListboxSelect>>", {selectedmodels});
 
   build_field(*this, Field::ic, path, "ic", defIC, IC_lbl, IC_);
   grid_caption(IC_lbl, 3);
   IC_.grid({"-row", 3, "-column", 1, "-sticky", "w", "-padx", 2, "-pady", 5, "-ipadx", 2, "-ipady", 2});
 
   interp.set_var(normalize, 0);
-  const std::string on_checkbutton_change = interp.command([this](const tk::Args&) {
+  const tk::Command& on_checkbutton_change = handler([this](const tk::Args&) {
     hide_progress_bar();
     dic.set("-normalize", interp.get_var(normalize) == "1" ? "1" : "0");
     return std::string();

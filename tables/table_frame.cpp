@@ -129,7 +129,7 @@ void TableFrame::create_scrollable_area() {
     update_scroll_region();
     return std::string();
   });
-  interp_.call({"bind", scrollable_frame.path(), "<Configure>", Obj::list({configure_command_})});
+  interp_.bind(scrollable_frame.path(), "<Configure>", {configure_command_});
 }
 
 void TableFrame::build_table() {
@@ -321,7 +321,7 @@ void TableFrame::destroy_table() {
   destroyed_ = true;
   interp_.try_call({"destroy", frame_.path()});
   if (!boldFont.empty()) interp_.try_call({"font", "delete", boldFont});
-  if (!configure_command_.empty()) interp_.try_call({"rename", configure_command_, ""});
+  configure_command_.reset();
   entries_.clear();
 }
 

@@ -91,7 +91,7 @@ class TableFrame : public TableView {
 
   tk::Interp& interp_;
   std::vector<tk::Widget> entries_;  // row by row, left to right
-  std::string configure_command_;
+  tk::Command configure_command_;
   bool destroyed_ = false;
 };
 

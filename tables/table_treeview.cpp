@@ -90,18 +90,17 @@ void TableTreeview::create_scrollable_area() {
   inner_window = interp_.call({canvas.path(), "create", "window", 0, 0, "-anchor", "nw",
                                "-window", tree_frame.path()});
 
-  const std::string view = interp_.command(
+  view_command_ = interp_.command(
       [this](const tk::Args& args) {
         yview(args);
         return std::string();
       },
       "");
-  commands_.push_back(view);
   scroll_x = tk::Widget::create(interp_, "ttk::scrollbar", p + ".scroll_x",
                                 {"-orient", "horizontal", "-command",
                                  tk::Obj::list({canvas.path(), "xview"})});
   scroll_y = tk::Widget::create(interp_, "ttk::scrollbar", p + ".scroll_y",
-                                {"-orient", "vertical", "-command", view});
+                                {"-orient", "vertical", "-command", view_command_});
   // The canvas moves sideways only; up and down, the rows themselves move.
   canvas.configure({"-xscrollcommand", tk::Obj::list({scroll_x.path(), "set"})});
 
@@ -113,7 +112,7 @@ void TableTreeview::create_scrollable_area() {
   interp_.call({"grid", "rowconfigure", p, 0, "-weight", 1});
   interp_.call({"grid", "columnconfigure", p, 0, "-weight", 1});
 
-  const std::string resized = interp_.command(
+  resized_command_ = interp_.command(
       [this](const tk::Args&) {
         // The event reports a layout just made, and more of it may follow
         // while the window settles: apply the rule to these sizes and let the
@@ -123,11 +122,10 @@ void TableTreeview::create_scrollable_area() {
         return std::string();
       },
       "");
-  commands_.push_back(resized);
-  interp_.call({"bind", tree_frame.path(), "<Configure>", resized});
+  interp_.bind(tree_frame.path(), "<Configure>", {resized_command_});
   // The area the canvas really gets may differ from the size it asks for
   // (its parent may hold less room): the rows in view follow what is seen.
-  interp_.call({"bind", canvas.path(), "<Configure>", resized});
+  interp_.bind(canvas.path(), "<Configure>", {resized_command_});
 }
 
 void TableTreeview::build_table() {
@@ -150,40 +148,36 @@ void TableTreeview::build_table() {
   tree.grid({"-row", 0, "-column", 0, "-sticky", "nsew", "-padx", 0, "-pady", 0});
 
   // The wheel over the list scrolls the rows, three a notch.
-  const std::string& view = commands_.front();
   for (const tk::Widget* w : {&tree, &canvas}) {
-    interp_.call({"bind", w->path(), "<Button-4>", tk::Obj::list({view, "scroll", -3, "units"})});
-    interp_.call({"bind", w->path(), "<Button-5>", tk::Obj::list({view, "scroll", 3, "units"})});
+    interp_.bind(w->path(), "<Button-4>", {view_command_, "scroll", -3, "units"});
+    interp_.bind(w->path(), "<Button-5>", {view_command_, "scroll", 3, "units"});
   }
-  const std::string wheel = interp_.command(
+  wheel_command_ = interp_.command(
       [this](const tk::Args& args) {
         const int delta = args.empty() ? 0 : std::stoi(args[0]);
         if (delta != 0) yview({"scroll", std::to_string(delta > 0 ? -3 : 3), "units"});
         return std::string();
       },
       "");
-  commands_.push_back(wheel);
-  interp_.call({"bind", tree.path(), "<MouseWheel>", tk::Obj::list({wheel, "%D"})});
-  interp_.call({"bind", canvas.path(), "<MouseWheel>", tk::Obj::list({wheel, "%D"})});
+  interp_.bind(tree.path(), "<MouseWheel>", {wheel_command_, "%D"});
+  interp_.bind(canvas.path(), "<MouseWheel>", {wheel_command_, "%D"});
 
-  const std::string selected = interp_.command(
+  selected_command_ = interp_.command(
       [this](const tk::Args&) {
         selection_changed();
         return std::string();
       },
       "");
-  commands_.push_back(selected);
-  interp_.call({"bind", tree.path(), "<<TreeviewSelect>>", selected});
-  const std::string keys = interp_.command(
+  interp_.bind(tree.path(), "<<TreeviewSelect>>", {selected_command_});
+  keys_command_ = interp_.command(
       [this](const tk::Args& args) {
         if (!args.empty()) key(args[0]);
         return std::string();
       },
       "");
-  commands_.push_back(keys);
   for (const auto& [event, name] : {std::pair{"<Up>", "up"}, {"<Down>", "down"}, {"<Prior>", "prior"},
                                     {"<Next>", "next"}})
-    interp_.call({"bind", tree.path(), event, tk::Obj::list({keys, name})});
+    interp_.bind(tree.path(), event, {keys_command_, name});
 
   update_scroll_region();  // which first lets the pending layout run
 }
@@ -430,8 +424,8 @@ void TableTreeview::destroy_table() {
   destroyed_ = true;
   for (const tk::Widget* w : {&tree, &tree_frame, &canvas, &frame_})
     if (*w && w->exists()) w->destroy();
-  for (const std::string& name : commands_) interp_.try_call({"rename", name, ""});
-  commands_.clear();
+  for (tk::Command* c : {&view_command_, &resized_command_, &wheel_command_, &selected_command_, &keys_command_})
+    c->reset();
   slots_.clear();
 }
 

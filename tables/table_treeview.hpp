@@ -102,7 +102,9 @@ class TableTreeview : public TableView {
   std::unordered_map<std::size_t, std::string> row_tags_;
   std::unordered_set<std::size_t> selected_;  // selected rows, in view or not
   std::vector<std::string> slots_;  // item ids of the rows in view
-  std::vector<std::string> commands_;
+  // The commands the list registered: its vertical view, its size changes,
+  // the wheel, the selection and the keys.
+  tk::Command view_command_, resized_command_, wheel_command_, selected_command_, keys_command_;
   std::size_t display_rows_ = 0;  // the list's height in rows
   std::size_t first_ = 0;
   int shown_rows_ = 0;  // rows wholly in view

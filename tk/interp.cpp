@@ -199,16 +199,50 @@ int Interp::dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* con
 
 void Interp::release(ClientData data) { delete static_cast<Registration*>(data); }
 
-void Interp::command_named(const std::string& name, Callback callback, std::string on_exception) {
+Command Interp::command(Callback callback, std::string on_exception) {
+  std::string name = "::velutra::cb" + std::to_string(++next_id_);
+  if (next_id_ == 1) call({"namespace", "eval", "::velutra", ""});
   auto* reg = new Registration{std::move(callback), std::move(on_exception)};
   Tcl_CreateObjCommand(interp_, name.c_str(), &Interp::dispatch, reg, &Interp::release);
+  return Command(*this, std::move(name));
 }
 
-std::string Interp::command(Callback callback, std::string on_exception) {
-  const std::string name = "::velutra::cb" + std::to_string(++next_id_);
-  if (next_id_ == 1) call({"namespace", "eval", "::velutra", ""});
-  command_named(name, std::move(callback), std::move(on_exception));
-  return name;
+void Interp::remove_command(const std::string& name) {
+  if (!Tcl_InterpDeleted(interp_)) Tcl_DeleteCommand(interp_, name.c_str());
+}
+
+void Interp::bind(const std::string& tag, const std::string& event, const std::vector<Obj>& command,
+                  bool then_break) {
+  // The command's words as one well-formed list: whatever they hold, the
+  // script runs exactly that command.
+  std::string script = Obj::list(command).str();
+  if (then_break) script += "\nbreak";
+  call({"bind", tag, event, script});
+}
+
+// ---- Command ----
+
+Command::Command(Command&& other) noexcept
+    : interp_(std::exchange(other.interp_, nullptr)), name_(std::move(other.name_)) {
+  other.name_.clear();
+}
+
+Command& Command::operator=(Command&& other) noexcept {
+  if (this != &other) {
+    reset();
+    interp_ = std::exchange(other.interp_, nullptr);
+    name_ = std::move(other.name_);
+    other.name_.clear();
+  }
+  return *this;
+}
+
+Command::~Command() { reset(); }
+
+void Command::reset() {
+  if (interp_ && !name_.empty()) interp_->remove_command(name_);
+  interp_ = nullptr;
+  name_.clear();
 }
 
 namespace {

@@ -64,6 +64,32 @@ class Obj {
 using Args = std::vector<std::string>;
 using Callback = std::function<std::string(const Args&)>;
 
+class Interp;
+
+// A command registered by its owner: the command goes from the interpreter
+// when the handle goes, so an owner that keeps its handles as members
+// removes every command it made with itself. Moving hands the command on.
+class Command {
+ public:
+  Command() = default;
+  Command(Command&& other) noexcept;
+  Command& operator=(Command&& other) noexcept;
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+  ~Command();
+
+  const std::string& name() const { return name_; }
+  operator Obj() const { return Obj(name_); }  // NOLINT: a command word in a call
+  // Removes the command now; the handle is then empty.
+  void reset();
+
+ private:
+  friend class Interp;
+  Command(Interp& interp, std::string name) : interp_(&interp), name_(std::move(name)) {}
+  Interp* interp_ = nullptr;
+  std::string name_;
+};
+
 // One Tcl interpreter with Tk loaded in it; owns the commands it registers.
 class Interp {
  public:
@@ -82,14 +108,18 @@ class Interp {
   // Runs the command and reports a Tcl error as false instead of throwing.
   bool try_call(const std::vector<Obj>& words);
 
-  // Registers `callback` as a new Tcl command and returns its name. An
+  // Registers `callback` as a new Tcl command under a name of its own. An
   // exception thrown by the callback never reaches Tcl: it is written to
   // standard error and the command answers `on_exception` instead, so that,
-  // say, a validation command keeps working after a fault.
-  std::string command(Callback callback, std::string on_exception = "");
-  // Registers a callback under a fixed name.
-  void command_named(const std::string& name, Callback callback,
-                     std::string on_exception = "");
+  // say, a validation command keeps working after a fault. The command lives
+  // as long as the handle returned.
+  [[nodiscard]] Command command(Callback callback, std::string on_exception = "");
+
+  // Binds `event` on `tag` (a widget path or a binding tag) to the command
+  // given as its words; with `then_break`, no later binding of the event
+  // runs. Tk's %-substitutions work in the words ("%D", "%K").
+  void bind(const std::string& tag, const std::string& event, const std::vector<Obj>& command,
+            bool then_break = false);
 
   // Calls `on_write` after every write of the global variable `name`.
   void trace_write(const std::string& name, std::function<void()> on_write);
@@ -107,8 +137,10 @@ class Interp {
 
  private:
   struct Registration;
+  friend class Command;
   static int dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
   static void release(ClientData data);
+  void remove_command(const std::string& name);
 
   Tcl_Interp* interp_ = nullptr;
   unsigned next_id_ = 0;

@@ -66,6 +66,14 @@ std::string Widget::winfo(const std::string& what) const {
   return interp_->call({"winfo", what, path_});
 }
 
-int Widget::winfo_int(const std::string& what) const { return std::stoi(winfo(what)); }
+int Widget::winfo_int(const std::string& what) const {
+  const Obj result = interp_->call_obj({"winfo", what, path_});
+  int value = 0;
+  if (Tcl_GetIntFromObj(interp_->raw(), result.get(), &value) != TCL_OK) {
+    Tcl_ResetResult(interp_->raw());
+    throw TclError("winfo " + what + " " + path_ + " gave no whole number: " + result.str());
+  }
+  return value;
+}
 
 }  // namespace tk

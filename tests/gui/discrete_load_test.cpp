@@ -194,7 +194,7 @@ class RealDesktopForFatalFile : public Desktop {
   explicit RealDesktopForFatalFile(std::string file) : file_(std::move(file)), real_(make_tk_desktop()) {}
   std::string choose_file_to_open(tk::Interp&, const std::vector<FileType>&) override { return file_; }
   void show_error(tk::Interp& interp, const std::string& message) override {
-    const std::string press = interp.command([&interp](const tk::Args&) {
+    press_ = interp.command([&interp](const tk::Args&) {
       const std::string box = ".__tk__messagebox";
       if (interp.call({"winfo", "exists", box}) == "1") {
         std::printf("box shown: %s\n", interp.call({box + ".msg", "cget", "-text"}).c_str());
@@ -203,7 +203,7 @@ class RealDesktopForFatalFile : public Desktop {
       }
       return std::string();
     });
-    interp.call({"after", 500, tk::Obj::list({press})});
+    interp.call({"after", 500, tk::Obj::list({press_})});
     real_->show_error(interp, message);
   }
   void show_info(tk::Interp& interp, const std::string& message) override { real_->show_info(interp, message); }
@@ -212,6 +212,7 @@ class RealDesktopForFatalFile : public Desktop {
  private:
   std::string file_;
   std::unique_ptr<Desktop> real_;
+  tk::Command press_;
 };
 
 TEST(DiscreteLoadChild, OpensTheFileNamedInItsEnvironment) {
