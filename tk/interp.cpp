@@ -2,6 +2,8 @@
 
 #include <tk.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -280,6 +282,20 @@ std::string Interp::get_var(const std::string& name) {
 
 void Interp::update_idletasks() { call({"update", "idletasks"}); }
 void Interp::update() { call({"update"}); }
+
+double Interp::screen_scale() {
+  const Obj result = call_obj({"tk", "scaling"});
+  double points = 0;
+  if (Tcl_GetDoubleFromObj(interp_, result.get(), &points) != TCL_OK || !(points > 0)) {
+    Tcl_ResetResult(interp_);
+    return 1.0;
+  }
+  return std::max(1.0, std::round(points / (96.0 / 72.0) * 4.0) / 4.0);
+}
+
+int Interp::scaled(int pixels_at_96_dpi) {
+  return static_cast<int>(std::lround(pixels_at_96_dpi * screen_scale()));
+}
 
 std::string Interp::to_native(const std::string& utf8) const {
   const std::string tcl = to_tcl_text(utf8);

@@ -132,6 +132,14 @@ class Interp {
   // `update`: every pending event, user input included (used by tests).
   void update();
 
+  // How much larger than at 96 dpi the screen draws: Tk's scaling (pixels
+  // per point) over 96 / 72, in the quarter steps desktops scale by and never
+  // below 1. So 1 at 96 dpi and at the 100 dpi an X server may report
+  // untuned, 1.5 at 144 dpi, 2 at 192 dpi.
+  double screen_scale();
+  // A size given in pixels of a 96-dpi screen, in pixels of this one.
+  int scaled(int pixels_at_96_dpi);
+
   // A UTF-8 path as the operating system's bytes (the system encoding).
   std::string to_native(const std::string& utf8) const;
 
