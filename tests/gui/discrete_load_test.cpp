@@ -96,8 +96,8 @@ TEST_F(DiscreteLoadTest, ShowsEachFormatWithItsPrematingNumbersOrNone) {
 }
 
 TEST_F(DiscreteLoadTest, AnAreaForNineMaleTypesIs400Wide) {
-  const std::string path = ::testing::TempDir() + "/nine.txt";
-  std::ofstream(path) << "#format\n3\n# types\n1 9\n#matings\n1 2 3 4 5 6 7 8 9\n";
+  const TempFolder folder;
+  const std::string path = folder.write("nine.txt", "#format\n3\n# types\n1 9\n#matings\n1 2 3 4 5 6 7 8 9\n");
   choose(path);
   ASSERT_TRUE(gui->table1);
   EXPECT_EQ(winfo("width", gui->frame_borde3.path()), 400);
@@ -161,8 +161,8 @@ TEST_F(DiscreteLoadTest, AFatalFileEndsTheProgramAfterItsBox) {
 }
 
 TEST_F(DiscreteLoadTest, TooManyTypesToShowGetABoxNotAHang) {
-  const std::string path = ::testing::TempDir() + "/huge.txt";
-  std::ofstream(path) << "#format\n1\n# types\n100000\n#matings\n1\n";
+  const TempFolder folder;
+  const std::string path = folder.write("huge.txt", "#format\n1\n# types\n100000\n#matings\n1\n");
   choose(path);
   EXPECT_EQ(desktop->errors,
             std::vector<std::string>{"huge.txt has 100000 female and 100000 male types: too many to show (at most 10201 cells, and 500 types "
@@ -176,8 +176,7 @@ TEST_F(DiscreteLoadTest, TooManyTypesToShowGetABoxNotAHang) {
     for (int j = 0; j < 120; ++j) rows += j ? " 1" : "1";
     rows += "\n";
   }
-  const std::string wide = ::testing::TempDir() + "/wide.txt";
-  std::ofstream(wide) << "#format\n1\n# types\n120\n#matings\n" << rows;
+  const std::string wide = folder.write("wide.txt", "#format\n1\n# types\n120\n#matings\n" + rows);
   desktop->errors.clear();
   choose(wide);
   EXPECT_EQ(desktop->errors,
@@ -186,49 +185,12 @@ TEST_F(DiscreteLoadTest, TooManyTypesToShowGetABoxNotAHang) {
   EXPECT_FALSE(gui->table1);
 }
 
-// The real desktop in a child process: the box is Tk's own message box,
-// closed here by pressing its OK button, and the program's exit status is
-// the child's.
-class RealDesktopForFatalFile : public Desktop {
- public:
-  explicit RealDesktopForFatalFile(std::string file) : file_(std::move(file)), real_(make_tk_desktop()) {}
-  std::string choose_file_to_open(tk::Interp&, const std::vector<FileType>&) override { return file_; }
-  void show_error(tk::Interp& interp, const std::string& message) override {
-    press_ = interp.command([&interp](const tk::Args&) {
-      const std::string box = ".__tk__messagebox";
-      if (interp.call({"winfo", "exists", box}) == "1") {
-        std::printf("box shown: %s\n", interp.call({box + ".msg", "cget", "-text"}).c_str());
-        std::fflush(stdout);
-        interp.call({box + ".ok", "invoke"});
-      }
-      return std::string();
-    });
-    interp.call({"after", 500, tk::Obj::list({press_})});
-    real_->show_error(interp, message);
-  }
-  void show_info(tk::Interp& interp, const std::string& message) override { real_->show_info(interp, message); }
-  void end_program(tk::Interp& interp, int status) override { real_->end_program(interp, status); }
-
- private:
-  std::string file_;
-  std::unique_ptr<Desktop> real_;
-  tk::Command press_;
-};
-
-TEST(DiscreteLoadChild, OpensTheFileNamedInItsEnvironment) {
-  const char* file = std::getenv("VELUTRA_FATAL_CHILD");
-  if (!file) GTEST_SKIP() << "runs only as the child of AFatalFileExitsWithStatusOne";
-  GUI gui(std::make_unique<RealDesktopForFatalFile>(file));
-  gui.open();
-  std::printf("still running\n");
-}
-
+// The real desktop in a helper program: the box is Tk's own message box,
+// closed there by pressing its OK button, and the program's exit status is
+// the helper's.
 TEST(DiscreteLoadExit, AFatalFileExitsWithStatusOne) {
-  char self[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(n, 0);
-  const std::string command = "VELUTRA_FATAL_CHILD='" + fixture("fatal_format.txt") + "' timeout 60 '" + std::string(self) +
-                              "' --gtest_filter=DiscreteLoadChild.* 2>/dev/null";
+  const std::string command =
+      "timeout 60 '" + std::string(VELUTRA_REAL_BOX_CHILD) + "' '" + fixture("fatal_format.txt") + "' 2>/dev/null";
   FILE* child = popen(command.c_str(), "r");
   ASSERT_NE(child, nullptr);
   std::string output;

@@ -20,6 +20,7 @@
 
 #include "helpers/child_process.hpp"
 #include "helpers/temp_folder.hpp"
+#include "helpers/wait.hpp"
 #include "tk/interp.hpp"
 
 namespace velutra::testing {
@@ -28,13 +29,22 @@ namespace {
 const std::string kExamples = VELUTRA_EXAMPLES;
 
 // An Xvfb with an authorization file; the display number comes back
-// through a pipe.
+// through a pipe. One serves the whole test process and ends with it: Tk
+// keeps a process's connection to a display open until the process ends and
+// ends the process when that server goes, so a server the test's own
+// interpreter has used must outlive every later test of the process.
 struct AuthorizedDisplay {
+  TempFolder folder{"velutra-display"};
   pid_t pid = -1;
   std::string name;
-  std::string auth;
+  std::string auth = folder / "xauth";
 
-  explicit AuthorizedDisplay(const TempFolder& folder) : auth(folder / "xauth") {
+  static const AuthorizedDisplay& shared() {
+    static const AuthorizedDisplay display;
+    return display;
+  }
+
+  AuthorizedDisplay() {
     std::random_device random;
     char cookie[33];
     for (int i = 0; i < 32; ++i) cookie[i] = "0123456789abcdef"[random() % 16];
@@ -46,7 +56,6 @@ struct AuthorizedDisplay {
     const std::string started = start_xvfb(pid, auth);
     if (!started.empty() && xauth_add(started, cookie)) name = started;
   }
-  ~AuthorizedDisplay() { stop(pid); }
 
   bool xauth_add(const std::string& display, const char* cookie) const {
     const pid_t p = spawn({"/usr/bin/xauth", "-q", "-f", auth, "add", display, "MIT-MAGIC-COOKIE-1", cookie}, {});
@@ -127,13 +136,8 @@ class EngineEndToEnd : public ::testing::Test {
     return try_remote(words, result) && result == "1";
   }
 
-  bool wait_until(const std::function<bool()>& condition, std::chrono::seconds timeout = std::chrono::seconds(20)) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    return true;
+  static bool wait_until(const std::function<bool()>& condition) {
+    return testing::wait_until(condition, std::chrono::seconds(20));
   }
 
   // INPUT, then the chooser answered with `path` and its Open button.
@@ -177,7 +181,7 @@ class EngineEndToEnd : public ::testing::Test {
   }
 
   TempFolder folder{"velutra end to end [1] $x"};
-  AuthorizedDisplay x{folder};
+  const AuthorizedDisplay& x = AuthorizedDisplay::shared();
   pid_t desk = -1;
   std::unique_ptr<tk::Interp> driver;
   std::string app;

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/gui.hpp"
+#include "helpers/temp_folder.hpp"
+#include "helpers/wait.hpp"
 
 namespace velutra::testing {
 
@@ -78,12 +80,7 @@ class GuiTest : public ::testing::Test {
   // Waits for `condition`, processing events, for at most `timeout`.
   bool wait_until(const std::function<bool()>& condition,
                   std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      interp().update();
-    }
-    return true;
+    return testing::wait_until(condition, timeout, [this] { interp().update(); });
   }
 
   // Presses INPUT with the chooser answering `path` (empty text: cancel).

@@ -100,19 +100,8 @@ namespace {
 
 class NotRegularFileTest : public GuiTest {
  protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    char pattern[] = "/tmp/velutra-input-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override {
-    GuiTest::TearDown();
-    std::remove((folder + "/pipe.txt").c_str());
-    rmdir((folder + "/folder.csv").c_str());
-    rmdir(folder.c_str());
-  }
-  std::string folder;
+  const TempFolder temp{"velutra-input"};
+  const std::string folder = temp.path();
 };
 
 TEST_F(NotRegularFileTest, AFifoOrAFolderIsRefusedWithoutBlocking) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,19 +55,29 @@ inline void stop(pid_t& pid) {
 
 // Starts an Xvfb of the tests' own (with `auth_file` when not empty) and
 // returns its display name (":N"), or empty text. The number comes back
-// through a pipe, so no two servers pick the same one.
+// through a pipe, so no two servers pick the same one. The server ends with
+// the test process at the latest, however that process ends.
 inline std::string start_xvfb(pid_t& pid, const std::string& auth_file = {}) {
   int fds[2];
   if (pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> argv{"/usr/bin/Xvfb", "-displayfd", "3"};
   if (!auth_file.empty()) argv.insert(argv.end(), {"-auth", auth_file});
   argv.insert(argv.end(), {"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-  pid = spawn(argv, {}, &actions);
-  posix_spawn_file_actions_destroy(&actions);
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  const pid_t parent = getpid();
+  pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls from here to exec.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    dup2(fds[1], 3);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
+    execv(args[0], args.data());
+    _exit(127);
+  }
   close(fds[1]);
   std::string number;
   char c;
