@@ -1,0 +1,386 @@
+#include "engine/model_fit.hpp"
+
+#include <Eigen/Cholesky>
+#include <Eigen/Dense>
+#include <Eigen/Eigenvalues>
+#include <Eigen/LU>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "engine/fit_algebra.hpp"
+
+namespace velutra::engine {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+std::string cell_label(int i, int j) { return type_label(i) + " x " + type_label(j); }
+
+// Names joined with commas, the first few only.
+std::string listing(const std::vector<std::string>& names, std::size_t most = 4) {
+  std::string out;
+  for (std::size_t k = 0; k < names.size() && k < most; ++k) out += (k ? ", " : "") + names[k];
+  if (names.size() > most) out += " and " + std::to_string(names.size() - most) + " more";
+  return out;
+}
+
+std::vector<double> normalized(const std::vector<double>& v) {
+  const double sum = std::accumulate(v.begin(), v.end(), 0.0);
+  std::vector<double> out(v.size(), 0.0);
+  if (sum > 0.0) {
+    for (std::size_t i = 0; i < v.size(); ++i) out[i] = v[i] / sum;
+  }
+  return out;
+}
+
+// The cells a model can give matings to (p_i q_j > 0), with what each
+// needs for the likelihood and the terms of its log weight.
+struct Cells {
+  std::vector<double> count;         // n_c
+  std::vector<double> log_weight0;   // ln(p_i q_j / sum of p_k q_l)
+  std::vector<std::vector<DesignEntry>> terms;
+  std::vector<int> at;               // index in the whole table
+  double n = 0;
+};
+
+// The part of ln L that a model's terms change: sum n_c eta_c - n ln Z,
+// with Z = sum_c pi_c e^eta_c over normalized pi. It is half the
+// likelihood-ratio statistic against random mating, summed cell by cell.
+struct Evaluation {
+  double half_G = 0;
+  std::vector<double> eta;
+  double log_Z = 0;
+};
+
+Evaluation evaluate(const Cells& cells, const Eigen::VectorXd& theta) {
+  Evaluation e;
+  const std::size_t m = cells.count.size();
+  e.eta.assign(m, 0.0);
+  double top = -kInf;
+  for (std::size_t c = 0; c < m; ++c) {
+    double eta = 0.0;
+    for (const DesignEntry& d : cells.terms[c]) eta += d.sign * theta[d.parameter];
+    e.eta[c] = eta;
+    top = std::max(top, cells.log_weight0[c] + eta);
+  }
+  double sum = 0.0;
+  for (std::size_t c = 0; c < m; ++c) sum += std::exp(cells.log_weight0[c] + e.eta[c] - top);
+  e.log_Z = top + std::log(sum);
+  double h = 0.0;
+  for (std::size_t c = 0; c < m; ++c) {
+    if (cells.count[c] > 0) h += cells.count[c] * (e.eta[c] - e.log_Z);
+  }
+  e.half_G = h;
+  return e;
+}
+
+// Score and observed information at an evaluation: with fitted counts
+// mu_c = n m_c, g = X'(n - mu) and I = X' diag(mu) X - s s' / n, s = X' mu.
+void score_and_information(const Cells& cells, const Evaluation& e, int k, Eigen::VectorXd& g,
+                           Eigen::MatrixXd& info, std::vector<double>* fitted = nullptr) {
+  g = Eigen::VectorXd::Zero(k);
+  info = Eigen::MatrixXd::Zero(k, k);
+  Eigen::VectorXd s = Eigen::VectorXd::Zero(k);
+  const std::size_t m = cells.count.size();
+  if (fitted) fitted->assign(m, 0.0);
+  for (std::size_t c = 0; c < m; ++c) {
+    const double mu = cells.n * std::exp(cells.log_weight0[c] + e.eta[c] - e.log_Z);
+    if (fitted) (*fitted)[c] = mu;
+    const auto& t = cells.terms[c];
+    for (const DesignEntry& a : t) {
+      g[a.parameter] += a.sign * (cells.count[c] - mu);
+      s[a.parameter] += a.sign * mu;
+      for (const DesignEntry& b : t) info(a.parameter, b.parameter) += a.sign * b.sign * mu;
+    }
+  }
+  info.noalias() -= s * s.transpose() / cells.n;
+}
+
+ModelResult not_fitted(ModelResult r, std::string reason) {
+  r.status = FitStatus::not_fitted;
+  r.reason = std::move(reason);
+  return r;
+}
+
+}  // namespace
+
+ModelResult fit_discrete_model(const ModelSpec& spec, const DiscreteTable& t, const std::vector<double>& p,
+                               const std::vector<double>& q, const FitControl& control) {
+  ModelResult r;
+  r.spec = spec;
+  r.name = model_name(spec);
+  r.terms = discrete_terms(spec);
+  const int K1 = t.K1, K2 = t.K2;
+
+  double n = 0.0, Z0 = 0.0;
+  double log_coefficient = 0.0;  // ln of n! / prod n_c!
+  std::vector<std::string> impossible;  // cells with matings that p_i q_j = 0 rules out
+  int possible = 0, holding = 0;
+  for (int i = 0; i < K1; ++i) {
+    for (int j = 0; j < K2; ++j) {
+      const double x = static_cast<double>(t.count(i, j));
+      const double pi = p[i] * q[j];
+      n += x;
+      Z0 += pi;
+      log_coefficient -= std::lgamma(x + 1.0);
+      if (pi > 0.0) ++possible;
+      if (pi > 0.0 || x > 0) ++holding;
+      if (!(pi > 0.0) && x > 0) impossible.push_back(cell_label(i, j));
+    }
+  }
+  log_coefficient += std::lgamma(n + 1.0);
+
+  if (spec.saturated) {
+    // m_c = n_c / n; every cell that holds matings or could hold them is free.
+    r.k = std::max(0, holding - 1);
+    double ll = log_coefficient, half_G = 0.0;
+    for (int i = 0; i < K1; ++i) {
+      for (int j = 0; j < K2; ++j) {
+        const double x = static_cast<double>(t.count(i, j));
+        if (x <= 0) continue;
+        ll += x * std::log(x / n);
+        half_G += x * (std::log(x / n) - std::log(p[i] * q[j] / Z0));
+      }
+    }
+    r.status = FitStatus::fitted;
+    r.log_likelihood = ll;
+    r.lr_df = r.k;
+    r.lr_G = impossible.empty() ? 2.0 * half_G : kInf;
+    return r;
+  }
+
+  if (!impossible.empty()) {
+    return not_fitted(r, "matings in " + listing(impossible) +
+                             ", whose types are absent before mating, are impossible under it");
+  }
+  const std::vector<ParameterLabel> labels = discrete_parameters(spec, K1, K2);
+  const int k = static_cast<int>(labels.size());
+  r.k = k;
+  r.lr_df = k;
+  if (spec.choice != ChoicePart::none && K1 != K2) {
+    return not_fitted(r, "choice terms need as many female as male types");
+  }
+  const auto design = discrete_design(spec, K1, K2);
+  if (k > possible - 1) {
+    return not_fitted(r, std::to_string(k) + " parameters but only " + std::to_string(std::max(0, possible - 1)) +
+                             " free cells");
+  }
+
+  Cells cells;
+  cells.n = n;
+  for (int i = 0; i < K1; ++i) {
+    for (int j = 0; j < K2; ++j) {
+      const double pi = p[i] * q[j];
+      if (!(pi > 0.0)) continue;
+      const int at = i * K2 + j;
+      cells.count.push_back(static_cast<double>(t.count(i, j)));
+      cells.log_weight0.push_back(std::log(pi / Z0));
+      cells.terms.push_back(design[static_cast<std::size_t>(at)]);
+      cells.at.push_back(at);
+    }
+  }
+  double log_likelihood0 = log_coefficient;  // ln L of random mating
+  for (std::size_t c = 0; c < cells.count.size(); ++c) {
+    if (cells.count[c] > 0) log_likelihood0 += cells.count[c] * cells.log_weight0[c];
+  }
+
+  // Identifiability: the terms, less their mean over the possible cells,
+  // must be linearly independent, or two parameter values give one table.
+  {
+    Eigen::MatrixXd gram = Eigen::MatrixXd::Zero(k, k);
+    Eigen::VectorXd sum = Eigen::VectorXd::Zero(k);
+    for (const auto& terms : cells.terms) {
+      for (const DesignEntry& a : terms) {
+        sum[a.parameter] += a.sign;
+        for (const DesignEntry& b : terms) gram(a.parameter, b.parameter) += a.sign * b.sign;
+      }
+    }
+    gram -= sum * sum.transpose() / static_cast<double>(cells.count.size());
+    const std::vector<int> tied = dependent_parameters(gram);
+    if (!tied.empty()) {
+      std::vector<std::string> names;
+      for (int a : tied) names.push_back(labels[static_cast<std::size_t>(a)].name);
+      return not_fitted(r, "its terms cannot be told apart in this table (" + listing(names) + ")");
+    }
+  }
+
+  Eigen::VectorXd theta = Eigen::VectorXd::Zero(k);
+  Evaluation e = evaluate(cells, theta);
+  double ll = log_likelihood0 + e.half_G;
+  Eigen::VectorXd g, step = Eigen::VectorXd::Zero(k);
+  Eigen::MatrixXd info;
+  bool converged = false;
+  std::string failure;
+  int iteration = 0;
+  while (iteration < control.max_iterations) {
+    ++iteration;
+    score_and_information(cells, e, k, g, info);
+    step = solve_semidefinite(info, g);
+    if (!step.allFinite()) {
+      failure = "the Newton step is not a number";
+      break;
+    }
+    const double scale = control.tolerance * std::max(1.0, std::fabs(ll));
+    const double predicted = 0.5 * g.dot(step);
+    double length = 1.0;
+    bool accepted = false;
+    Evaluation next;
+    for (int halving = 0; halving <= 60; ++halving, length *= 0.5) {
+      next = evaluate(cells, theta + length * step);
+      if (std::isfinite(next.half_G) && next.half_G >= e.half_G) {
+        accepted = true;
+        break;
+      }
+    }
+    if (!accepted) {
+      if (predicted <= scale) converged = true;
+      else failure = "step halving found no higher likelihood";
+      break;
+    }
+    const double change = next.half_G - e.half_G;
+    theta += length * step;
+    e = std::move(next);
+    ll = log_likelihood0 + e.half_G;
+    // A step cut short says nothing about how close the maximum is.
+    if (change <= scale && (length == 1.0 || predicted <= scale)) {
+      converged = true;
+      break;
+    }
+  }
+  r.iterations = iteration;
+  if (!converged) {
+    r.status = FitStatus::not_converged;
+    r.reason = failure.empty() ? "no convergence in " + std::to_string(control.max_iterations) + " iterations"
+                               : failure;
+    return r;
+  }
+
+  std::vector<double> fitted;
+  score_and_information(cells, e, k, g, info, &fitted);
+  // Near a finite maximum Newton's method converges quadratically and its
+  // last step is negligible. Where ln L only approaches its supremum, as
+  // parameters run off to infinity, the steps stay near 1 in those
+  // parameters while the gain in ln L shrinks geometrically.
+  std::vector<int> finite, running;
+  std::vector<double> direction(static_cast<std::size_t>(k), 0.0);
+  for (int a = 0; a < k; ++a) {
+    direction[static_cast<std::size_t>(a)] = step[a];
+    (std::fabs(step[a]) > 1e-2 ? running : finite).push_back(a);
+  }
+  // A parameter with no information left at a large value has run off too,
+  // even if the solver could no longer follow it.
+  {
+    Eigen::MatrixXd sub(finite.size(), finite.size());
+    for (std::size_t x = 0; x < finite.size(); ++x) {
+      for (std::size_t y = 0; y < finite.size(); ++y) sub(x, y) = info(finite[x], finite[y]);
+    }
+    const Eigen::VectorXd variance = inverse_diagonal(sub);
+    std::vector<int> kept;
+    for (std::size_t x = 0; x < finite.size(); ++x) {
+      const int a = finite[x];
+      if (std::isnan(variance[x]) && std::fabs(theta[a]) > 5.0) {
+        running.push_back(a);
+        direction[static_cast<std::size_t>(a)] = theta[a];
+      } else {
+        kept.push_back(a);
+      }
+    }
+    finite = std::move(kept);
+    std::sort(running.begin(), running.end());
+  }
+
+  r.log_likelihood = ll;
+  r.lr_G = 2.0 * e.half_G;
+  r.status = running.empty() ? FitStatus::fitted : FitStatus::boundary;
+  r.parameters.resize(static_cast<std::size_t>(k));
+  for (int a = 0; a < k; ++a) {
+    r.parameters[static_cast<std::size_t>(a)].label = labels[static_cast<std::size_t>(a)];
+    r.parameters[static_cast<std::size_t>(a)].estimate = theta[a];
+  }
+  for (int a : running) {
+    r.parameters[static_cast<std::size_t>(a)].estimate = direction[static_cast<std::size_t>(a)] > 0 ? kInf : -kInf;
+  }
+
+  // Standard errors of the finite parameters; at the boundary their
+  // information is that of the model on the cells that keep matings.
+  Eigen::MatrixXd sub(finite.size(), finite.size());
+  for (std::size_t x = 0; x < finite.size(); ++x) {
+    for (std::size_t y = 0; y < finite.size(); ++y) sub(x, y) = info(finite[x], finite[y]);
+  }
+  const Eigen::VectorXd variance = inverse_diagonal(sub);
+  for (std::size_t x = 0; x < finite.size(); ++x) {
+    ParameterEstimate& pe = r.parameters[static_cast<std::size_t>(finite[x])];
+    if (std::isfinite(variance[x]) && variance[x] >= 0.0) {
+      pe.se = std::sqrt(variance[x]);
+      pe.low = pe.estimate - kZ95 * pe.se;
+      pe.high = pe.estimate + kZ95 * pe.se;
+    }
+  }
+
+  if (!running.empty()) {
+    std::vector<std::string> names, emptied;
+    for (int a : running) {
+      const bool up = direction[static_cast<std::size_t>(a)] > 0;
+      names.push_back(labels[static_cast<std::size_t>(a)].name + (up ? " to +inf" : " to -inf"));
+    }
+    for (std::size_t c = 0; c < cells.count.size(); ++c) {
+      if (cells.count[c] == 0 && fitted[c] < 1e-6) emptied.push_back(cell_label(cells.at[c] / K2, cells.at[c] % K2));
+    }
+    r.reason = listing(names) + " (ln L is its limit)";
+    if (!emptied.empty()) r.reason += ": it sends " + listing(emptied, 3) + ", with no matings, to 0";
+  }
+  return r;
+}
+
+ModelReport fit_discrete_models(const DiscreteTable& t, const Settings& s, const FitControl& control) {
+  ModelReport report;
+  report.criterion = s.IC;
+  const bool premating = t.has_premating();
+  std::vector<double> p, q;
+  if (premating) {
+    p = normalized(t.female_premating);
+    q = normalized(t.male_premating);
+  } else {
+    std::vector<double> rows(static_cast<std::size_t>(t.K1), 0.0), cols(static_cast<std::size_t>(t.K2), 0.0);
+    for (int i = 0; i < t.K1; ++i) {
+      for (int j = 0; j < t.K2; ++j) {
+        rows[static_cast<std::size_t>(i)] += static_cast<double>(t.count(i, j));
+        cols[static_cast<std::size_t>(j)] += static_cast<double>(t.count(i, j));
+      }
+    }
+    p = normalized(rows);
+    q = normalized(cols);
+  }
+  for (std::int64_t v : t.counts) report.sample_size += static_cast<double>(v);
+
+  bool skipped_competition = false;
+  for (const ModelSpec& spec : requested_models(s.models)) {
+    if (!premating && spec.competition != CompetitionPart::none) {
+      ModelResult r;
+      r.spec = spec;
+      r.name = model_name(spec);
+      r.terms = discrete_terms(spec);
+      r.k = static_cast<int>(discrete_parameters(spec, t.K1, t.K2).size());
+      report.models.push_back(not_fitted(r, "competition needs premating numbers"));
+      skipped_competition = true;
+      continue;
+    }
+    ModelResult r = fit_discrete_model(spec, t, p, q, control);
+    if (r.ranked()) set_criteria(r, report.sample_size);
+    report.models.push_back(std::move(r));
+  }
+  rank_fitted_models(report.models, s.IC);
+  report.averaged = average_parameters(
+      report.models, {ParameterKind::choice, ParameterKind::female_competition, ParameterKind::male_competition});
+
+  if (!premating) {
+    report.notes.push_back(
+        "Without premating numbers the mating margins stand in for the population frequencies: "
+        "competition cannot be measured, so only the choice families are fitted" +
+        std::string(skipped_competition ? " and the competition models asked for are left out." : "."));
+  }
+  return report;
+}
+
+}  // namespace velutra::engine
