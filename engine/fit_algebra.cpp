@@ -3,6 +3,7 @@
 #include <Eigen/Cholesky>
 #include <Eigen/Eigenvalues>
 #include <Eigen/LU>
+#include <Eigen/QR>
 #include <cmath>
 #include <limits>
 
@@ -68,17 +69,42 @@ Eigen::VectorXd inverse_diagonal(const Eigen::MatrixXd& a) {
   return out;
 }
 
-std::vector<int> dependent_parameters(const Eigen::MatrixXd& gram) {
-  std::vector<int> out;
-  if (gram.rows() == 0) return out;
+Eigen::MatrixXd null_space(const Eigen::MatrixXd& gram) {
+  const Eigen::Index k = gram.rows();
+  if (k == 0) return Eigen::MatrixXd(0, 0);
   Eigen::FullPivLU<Eigen::MatrixXd> lu(gram);
   lu.setThreshold(1e-9);
-  if (lu.rank() == gram.rows()) return out;
+  if (lu.rank() == k) return Eigen::MatrixXd(k, 0);
   const Eigen::MatrixXd kernel = lu.kernel();
-  for (Eigen::Index p = 0; p < gram.rows(); ++p) {
-    const double largest = kernel.row(p).cwiseAbs().maxCoeff();
-    if (largest > 1e-8 * kernel.cwiseAbs().maxCoeff()) out.push_back(static_cast<int>(p));
+  const Eigen::HouseholderQR<Eigen::MatrixXd> qr(kernel);
+  return qr.householderQ() * Eigen::MatrixXd::Identity(k, kernel.cols());
+}
+
+std::vector<int> involved_parameters(const Eigen::MatrixXd& null) {
+  std::vector<int> out;
+  for (Eigen::Index p = 0; p < null.rows(); ++p) {
+    if (null.cols() > 0 && null.row(p).cwiseAbs().maxCoeff() > 1e-8) out.push_back(static_cast<int>(p));
   }
+  return out;
+}
+
+Eigen::VectorXd variances_off(const Eigen::MatrixXd& a, const Eigen::MatrixXd& null) {
+  const Eigen::Index k = a.rows();
+  if (null.cols() == 0) return inverse_diagonal(a);
+  // An orthonormal basis of the directions the information determines.
+  const Eigen::HouseholderQR<Eigen::MatrixXd> qr(null);
+  const Eigen::MatrixXd full = qr.householderQ() * Eigen::MatrixXd::Identity(k, k);
+  const Eigen::MatrixXd rest = full.rightCols(k - null.cols());
+  const Eigen::MatrixXd reduced = rest.transpose() * a * rest;
+  Eigen::VectorXd out(k);
+  Eigen::LLT<Eigen::MatrixXd> llt(0.5 * (reduced + reduced.transpose()));
+  if (llt.info() != Eigen::Success) {
+    out.setConstant(std::numeric_limits<double>::quiet_NaN());
+    return out;
+  }
+  const Eigen::MatrixXd cov = rest * llt.solve(Eigen::MatrixXd::Identity(rest.cols(), rest.cols())) * rest.transpose();
+  out = cov.diagonal();
+  for (int p : involved_parameters(null)) out[p] = std::numeric_limits<double>::quiet_NaN();
   return out;
 }
 

@@ -20,8 +20,16 @@ Eigen::VectorXd solve_semidefinite(const Eigen::MatrixXd& a, const Eigen::Vector
 // for an entry that leans on a direction A does not resolve.
 Eigen::VectorXd inverse_diagonal(const Eigen::MatrixXd& a);
 
-// The parameters (columns) that take part in a linear dependence among the
-// columns of a Gram matrix; empty when it has full rank.
-std::vector<int> dependent_parameters(const Eigen::MatrixXd& gram);
+// An orthonormal basis (as columns) of the null space of a Gram matrix of
+// small whole numbers, such as that of a design; no columns at full rank.
+Eigen::MatrixXd null_space(const Eigen::MatrixXd& gram);
+
+// The parameters (rows) that a null space involves.
+std::vector<int> involved_parameters(const Eigen::MatrixXd& null);
+
+// The variances of the parameters when the information `a` leaves the
+// directions of `null` undetermined: the inverse of `a` on the rest. NaN
+// for a parameter those directions involve.
+Eigen::VectorXd variances_off(const Eigen::MatrixXd& a, const Eigen::MatrixXd& null);
 
 }  // namespace velutra::engine

@@ -78,15 +78,13 @@ Evaluation evaluate(const Cells& cells, const Eigen::VectorXd& theta) {
 // Score and observed information at an evaluation: with fitted counts
 // mu_c = n m_c, g = X'(n - mu) and I = X' diag(mu) X - s s' / n, s = X' mu.
 void score_and_information(const Cells& cells, const Evaluation& e, int k, Eigen::VectorXd& g,
-                           Eigen::MatrixXd& info, std::vector<double>* fitted = nullptr) {
+                           Eigen::MatrixXd& info) {
   g = Eigen::VectorXd::Zero(k);
   info = Eigen::MatrixXd::Zero(k, k);
   Eigen::VectorXd s = Eigen::VectorXd::Zero(k);
   const std::size_t m = cells.count.size();
-  if (fitted) fitted->assign(m, 0.0);
   for (std::size_t c = 0; c < m; ++c) {
     const double mu = cells.n * std::exp(cells.log_weight0[c] + e.eta[c] - e.log_Z);
-    if (fitted) (*fitted)[c] = mu;
     const auto& t = cells.terms[c];
     for (const DesignEntry& a : t) {
       g[a.parameter] += a.sign * (cells.count[c] - mu);
@@ -95,6 +93,25 @@ void score_and_information(const Cells& cells, const Evaluation& e, int k, Eigen
     }
   }
   info.noalias() -= s * s.transpose() / cells.n;
+}
+
+// The Gram matrix of the design over the cells marked in `use`, each term
+// less its mean over them: singular exactly when some change of the
+// parameters leaves every used cell's share unchanged.
+Eigen::MatrixXd centered_gram(const Cells& cells, const std::vector<bool>& use, int k) {
+  Eigen::MatrixXd gram = Eigen::MatrixXd::Zero(k, k);
+  Eigen::VectorXd sum = Eigen::VectorXd::Zero(k);
+  double used = 0.0;
+  for (std::size_t c = 0; c < cells.terms.size(); ++c) {
+    if (!use[c]) continue;
+    used += 1.0;
+    for (const DesignEntry& a : cells.terms[c]) {
+      sum[a.parameter] += a.sign;
+      for (const DesignEntry& b : cells.terms[c]) gram(a.parameter, b.parameter) += a.sign * b.sign;
+    }
+  }
+  if (used > 0) gram -= sum * sum.transpose() / used;
+  return gram;
 }
 
 ModelResult not_fitted(ModelResult r, std::string reason) {
@@ -151,8 +168,7 @@ ModelResult fit_discrete_model(const ModelSpec& spec, const DiscreteTable& t, co
   }
 
   if (!impossible.empty()) {
-    return not_fitted(r, "matings in " + listing(impossible) +
-                             ", whose types are absent before mating, are impossible under it");
+    return not_fitted(r, "it cannot give matings to " + listing(impossible) + ", where a type was absent before mating");
   }
   const std::vector<ParameterLabel> labels = discrete_parameters(spec, K1, K2);
   const int k = static_cast<int>(labels.size());
@@ -188,16 +204,8 @@ ModelResult fit_discrete_model(const ModelSpec& spec, const DiscreteTable& t, co
   // Identifiability: the terms, less their mean over the possible cells,
   // must be linearly independent, or two parameter values give one table.
   {
-    Eigen::MatrixXd gram = Eigen::MatrixXd::Zero(k, k);
-    Eigen::VectorXd sum = Eigen::VectorXd::Zero(k);
-    for (const auto& terms : cells.terms) {
-      for (const DesignEntry& a : terms) {
-        sum[a.parameter] += a.sign;
-        for (const DesignEntry& b : terms) gram(a.parameter, b.parameter) += a.sign * b.sign;
-      }
-    }
-    gram -= sum * sum.transpose() / static_cast<double>(cells.count.size());
-    const std::vector<int> tied = dependent_parameters(gram);
+    std::vector<bool> all(cells.count.size(), true);
+    const std::vector<int> tied = involved_parameters(null_space(centered_gram(cells, all, k)));
     if (!tied.empty()) {
       std::vector<std::string> names;
       for (int a : tied) names.push_back(labels[static_cast<std::size_t>(a)].name);
@@ -256,79 +264,89 @@ ModelResult fit_discrete_model(const ModelSpec& spec, const DiscreteTable& t, co
     return r;
   }
 
-  std::vector<double> fitted;
-  score_and_information(cells, e, k, g, info, &fitted);
-  // Near a finite maximum Newton's method converges quadratically and its
-  // last step is negligible. Where ln L only approaches its supremum, as
-  // parameters run off to infinity, the steps stay near 1 in those
-  // parameters while the gain in ln L shrinks geometrically.
-  std::vector<int> finite, running;
-  std::vector<double> direction(static_cast<std::size_t>(k), 0.0);
-  for (int a = 0; a < k; ++a) {
-    direction[static_cast<std::size_t>(a)] = step[a];
-    (std::fabs(step[a]) > 1e-2 ? running : finite).push_back(a);
-  }
-  // A parameter with no information left at a large value has run off too,
-  // even if the solver could no longer follow it.
-  {
-    Eigen::MatrixXd sub(finite.size(), finite.size());
-    for (std::size_t x = 0; x < finite.size(); ++x) {
-      for (std::size_t y = 0; y < finite.size(); ++y) sub(x, y) = info(finite[x], finite[y]);
-    }
-    const Eigen::VectorXd variance = inverse_diagonal(sub);
-    std::vector<int> kept;
-    for (std::size_t x = 0; x < finite.size(); ++x) {
-      const int a = finite[x];
-      if (std::isnan(variance[x]) && std::fabs(theta[a]) > 5.0) {
-        running.push_back(a);
-        direction[static_cast<std::size_t>(a)] = theta[a];
-      } else {
-        kept.push_back(a);
-      }
-    }
-    finite = std::move(kept);
-    std::sort(running.begin(), running.end());
-  }
-
+  score_and_information(cells, e, k, g, info);
   r.log_likelihood = ll;
   r.lr_G = 2.0 * e.half_G;
-  r.status = running.empty() ? FitStatus::fitted : FitStatus::boundary;
+  r.status = FitStatus::fitted;
   r.parameters.resize(static_cast<std::size_t>(k));
   for (int a = 0; a < k; ++a) {
     r.parameters[static_cast<std::size_t>(a)].label = labels[static_cast<std::size_t>(a)];
     r.parameters[static_cast<std::size_t>(a)].estimate = theta[a];
   }
-  for (int a : running) {
-    r.parameters[static_cast<std::size_t>(a)].estimate = direction[static_cast<std::size_t>(a)] > 0 ? kInf : -kInf;
-  }
 
-  // Standard errors of the finite parameters; at the boundary their
-  // information is that of the model on the cells that keep matings.
-  Eigen::MatrixXd sub(finite.size(), finite.size());
-  for (std::size_t x = 0; x < finite.size(); ++x) {
-    for (std::size_t y = 0; y < finite.size(); ++y) sub(x, y) = info(finite[x], finite[y]);
+  // Near a finite maximum Newton's method converges quadratically and its
+  // last step is negligible. Where ln L only approaches its supremum, some
+  // parameters run off to infinity: the steps stay near 1 in them while
+  // the gain in ln L shrinks geometrically, and the log weights of some
+  // cells without matings fall by about 1 a step. Those cells make up the
+  // boundary the fit approaches; the parameters that the remaining cells
+  // do not determine are the ones that run off.
+  std::vector<int> moving;
+  for (int a = 0; a < k; ++a) {
+    if (std::fabs(step[a]) > 1e-2) moving.push_back(a);
   }
-  const Eigen::VectorXd variance = inverse_diagonal(sub);
-  for (std::size_t x = 0; x < finite.size(); ++x) {
-    ParameterEstimate& pe = r.parameters[static_cast<std::size_t>(finite[x])];
-    if (std::isfinite(variance[x]) && variance[x] >= 0.0) {
-      pe.se = std::sqrt(variance[x]);
+  std::vector<bool> kept(cells.count.size(), true);
+  std::vector<std::string> emptied;
+  if (!moving.empty()) {
+    std::vector<double> change(cells.count.size(), 0.0);
+    double on_matings = -kInf;
+    for (std::size_t c = 0; c < cells.count.size(); ++c) {
+      for (const DesignEntry& d : cells.terms[c]) change[c] += d.sign * step[d.parameter];
+      if (cells.count[c] > 0) on_matings = std::max(on_matings, change[c]);
+    }
+    for (std::size_t c = 0; c < cells.count.size(); ++c) {
+      if (cells.count[c] == 0 && change[c] < on_matings - 0.5) {
+        kept[c] = false;
+        emptied.push_back(cell_label(cells.at[c] / K2, cells.at[c] % K2));
+      }
+    }
+  }
+  Eigen::MatrixXd undetermined(k, 0);
+  if (!emptied.empty()) {
+    undetermined = null_space(centered_gram(cells, kept, k));
+    // The information on the cells that keep matings; the others hold
+    // next to nothing already.
+    Eigen::VectorXd s = Eigen::VectorXd::Zero(k);
+    double total = 0.0;
+    info.setZero();
+    for (std::size_t c = 0; c < cells.count.size(); ++c) {
+      if (!kept[c]) continue;
+      const double mu = cells.n * std::exp(cells.log_weight0[c] + e.eta[c] - e.log_Z);
+      total += mu;
+      for (const DesignEntry& a : cells.terms[c]) {
+        s[a.parameter] += a.sign * mu;
+        for (const DesignEntry& b : cells.terms[c]) info(a.parameter, b.parameter) += a.sign * b.sign * mu;
+      }
+    }
+    info.noalias() -= s * s.transpose() / total;
+  }
+  const Eigen::VectorXd variance = variances_off(info, undetermined);
+  for (int a = 0; a < k; ++a) {
+    ParameterEstimate& pe = r.parameters[static_cast<std::size_t>(a)];
+    if (std::isfinite(variance[a]) && variance[a] >= 0.0) {
+      pe.se = std::sqrt(variance[a]);
       pe.low = pe.estimate - kZ95 * pe.se;
       pe.high = pe.estimate + kZ95 * pe.se;
     }
   }
 
-  if (!running.empty()) {
-    std::vector<std::string> names, emptied;
-    for (int a : running) {
-      const bool up = direction[static_cast<std::size_t>(a)] > 0;
-      names.push_back(labels[static_cast<std::size_t>(a)].name + (up ? " to +inf" : " to -inf"));
+  std::vector<std::string> running, loose;
+  for (int a : involved_parameters(undetermined)) {
+    ParameterEstimate& pe = r.parameters[static_cast<std::size_t>(a)];
+    if (std::fabs(step[a]) > 1e-2) {
+      pe.estimate = step[a] > 0 ? kInf : -kInf;
+      running.push_back(pe.label.name + (step[a] > 0 ? " to +inf" : " to -inf"));
+    } else {
+      // Its cells have all gone to 0: any value fits as well.
+      pe.estimate = kNoValue;
+      loose.push_back(pe.label.name);
     }
-    for (std::size_t c = 0; c < cells.count.size(); ++c) {
-      if (cells.count[c] == 0 && fitted[c] < 1e-6) emptied.push_back(cell_label(cells.at[c] / K2, cells.at[c] % K2));
-    }
-    r.reason = listing(names) + " (ln L is its limit)";
-    if (!emptied.empty()) r.reason += ": it sends " + listing(emptied, 3) + ", with no matings, to 0";
+  }
+  if (!running.empty() || !loose.empty()) {
+    r.status = FitStatus::boundary;
+    r.reason = listing(running);
+    if (!loose.empty()) r.reason += std::string(running.empty() ? "" : "; ") + listing(loose) + " undetermined";
+    r.reason += " (ln L is its limit): it sends " + listing(emptied, 3) + ", with no matings, to 0";
   }
   return r;
 }

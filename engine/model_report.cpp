@@ -101,14 +101,16 @@ std::vector<AveragedParameter> average_parameters(const std::vector<ModelResult>
     }
     a.models = static_cast<int>(holding.size());
     for (const auto& [w, p] : holding) a.weight += w;
-    double infinite = 0.0;
+    // A parameter that runs off (or is left undetermined) in a model with
+    // any weight has no finite average.
+    bool finite = a.weight > 0.0;
     for (const auto& [w, p] : holding) {
-      if (std::isinf(p->estimate) && w > 0.0) infinite = p->estimate;
+      if (!std::isfinite(p->estimate) && w > 0.0) {
+        a.estimate = p->estimate;
+        finite = false;
+      }
     }
-    if (infinite != 0.0 || a.weight <= 0.0) {
-      a.estimate = infinite != 0.0 ? infinite : kNoValue;
-      continue;
-    }
+    if (!finite) continue;
     double mean = 0.0;
     for (const auto& [w, p] : holding) mean += w / a.weight * p->estimate;
     a.estimate = mean;

@@ -24,7 +24,7 @@ enum class FitStatus {
 
 struct ParameterEstimate {
   ParameterLabel label;
-  double estimate = kNoValue;  // +-inf for a parameter that runs off
+  double estimate = kNoValue;  // +-inf for a parameter that runs off, NaN when left undetermined
   double se = kNoValue;        // from the observed information; NaN when it has none
   double low = kNoValue, high = kNoValue;  // 95% interval
 };
@@ -57,7 +57,7 @@ struct ModelResult {
 // unconditional one, sum of w sqrt(se^2 + (estimate - average)^2).
 struct AveragedParameter {
   ParameterLabel label;
-  double estimate = kNoValue;  // +-inf when it runs off in a model that holds it
+  double estimate = kNoValue;  // +-inf (or NaN) when it runs off (or is undetermined) in a model that holds it
   double se = kNoValue;
   double weight = 0;  // summed weight of the models that hold it
   int models = 0;
