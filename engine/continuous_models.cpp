@@ -340,7 +340,7 @@ ModelResult fit_continuous_model(const ModelSpec& spec, const ContinuousData& da
     // and ln L grows without bound.
     if (l.z >= 0 && std::fabs(theta[l.z]) > 15.0) {
       failure = "ln L grows without bound as r goes to " + std::string(theta[l.z] > 0 ? "1" : "-1") +
-                ": the mated pairs lie on a line";
+                " (the mated pairs lie on a line)";
       break;
     }
     if (change <= scale && (length == 1.0 || predicted <= scale)) {
@@ -416,6 +416,7 @@ ModelReport fit_continuous_models(const ContinuousData& raw, const Settings& s, 
   }
   report.sample_size = static_cast<double>(data.population_females.size() + data.population_males.size() +
                                            data.mated_females.size());
+  report.sample_unit = data.format == 4 ? "population values and mated pairs" : "mated pairs";
 
   std::vector<ModelSpec> specs;
   if (data.format == 4) {

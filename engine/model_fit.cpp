@@ -346,7 +346,7 @@ ModelResult fit_discrete_model(const ModelSpec& spec, const DiscreteTable& t, co
     r.status = FitStatus::boundary;
     r.reason = listing(running);
     if (!loose.empty()) r.reason += std::string(running.empty() ? "" : "; ") + listing(loose) + " undetermined";
-    r.reason += " (ln L is its limit): it sends " + listing(emptied, 3) + ", with no matings, to 0";
+    r.reason += "; the fit sends " + listing(emptied, 3) + " (no matings) to 0 and ln L is its limit";
   }
   return r;
 }
@@ -371,8 +371,8 @@ ModelReport fit_discrete_models(const DiscreteTable& t, const Settings& s, const
     q = normalized(cols);
   }
   for (std::int64_t v : t.counts) report.sample_size += static_cast<double>(v);
+  report.sample_unit = "matings";
 
-  bool skipped_competition = false;
   for (const ModelSpec& spec : requested_models(s.models)) {
     if (!premating && spec.competition != CompetitionPart::none) {
       ModelResult r;
@@ -381,7 +381,6 @@ ModelReport fit_discrete_models(const DiscreteTable& t, const Settings& s, const
       r.terms = discrete_terms(spec);
       r.k = static_cast<int>(discrete_parameters(spec, t.K1, t.K2).size());
       report.models.push_back(not_fitted(r, "competition needs premating numbers"));
-      skipped_competition = true;
       continue;
     }
     ModelResult r = fit_discrete_model(spec, t, p, q, control);
@@ -395,8 +394,7 @@ ModelReport fit_discrete_models(const DiscreteTable& t, const Settings& s, const
   if (!premating) {
     report.notes.push_back(
         "Without premating numbers the mating margins stand in for the population frequencies: "
-        "competition cannot be measured, so only the choice families are fitted" +
-        std::string(skipped_competition ? " and the competition models asked for are left out." : "."));
+        "competition cannot be measured, so only the choice families are fitted.");
   }
   return report;
 }

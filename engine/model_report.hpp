@@ -66,7 +66,8 @@ struct AveragedParameter {
 struct ModelReport {
   bool continuous = false;
   Criterion criterion = Criterion::AIC;
-  double sample_size = 0;  // n of BIC: matings, or trait values
+  double sample_size = 0;  // n of BIC
+  std::string sample_unit;  // what it counts: "matings", "mated pairs", ...
   std::vector<ModelResult> models;  // random mating first, in the order fitted
   std::vector<AveragedParameter> averaged;
   // Sentences the summary adds under the table of models.

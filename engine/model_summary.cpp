@@ -100,7 +100,11 @@ std::string in_words(const ParameterEstimate& p, const ModelResult& model) {
       const bool less = p.estimate < pop->estimate;
       std::string out = head + (f ? "mated females" : "mated males") + " vary " + (less ? "less" : "more") +
                         " than the population's " + fixed(pop->estimate, 2);
-      if (!std::isnan(p.se)) out += " (95%: " + fixed(p.low, 2) + " to " + fixed(p.high, 2) + ")";
+      if (!std::isnan(p.se)) {
+        out += " (95%: " + fixed(p.low, 2) + " to " + fixed(p.high, 2);
+        if (p.low <= pop->estimate && p.high >= pop->estimate) out += ", which holds it: no clear difference";
+        out += ")";
+      }
       return out + ".";
     }
     default:
@@ -139,7 +143,7 @@ std::string model_section(const ModelReport& report, const Settings& s) {
     }
     out += t.render();
     std::string legend = "k: free parameters. KIC = -2 ln L + 3k, BIC = -2 ln L + k ln n with n = " +
-                         plain(report.sample_size) + (report.continuous ? " values" : " matings") +
+                         plain(report.sample_size) + " " + report.sample_unit +
                          ". Weights are exp(-d" + ic + " / 2), summed to 1.";
     if (report.continuous) {
       legend += " Terms: s_f, s_m shift the mated mean of each sex (competition); r correlates mates (choice);"
@@ -154,12 +158,17 @@ std::string model_section(const ModelReport& report, const Settings& s) {
                   "notes below).");
     }
 
+  }
+
+  TextTable lr({"Model", "G", "df", "p", "Better at " + model_alpha});
+  bool tested = false;
+  for (const ModelResult* m : ranked) {
+    if (m->lr_df <= 0 || !std::isfinite(m->lr_G)) continue;
+    lr.add_row({m->name, fixed(m->lr_G, 4), std::to_string(m->lr_df), p_text(m->lr_p), verdict(m->lr_p, s.SLmodel)});
+    tested = true;
+  }
+  if (tested) {
     out += "\nLIKELIHOOD RATIO AGAINST RANDOM MATING\n";
-    TextTable lr({"Model", "G", "df", "p", "Better at " + model_alpha});
-    for (const ModelResult* m : ranked) {
-      if (m->lr_df <= 0 || std::isnan(m->lr_G)) continue;
-      lr.add_row({m->name, fixed(m->lr_G, 4), std::to_string(m->lr_df), p_text(m->lr_p), verdict(m->lr_p, s.SLmodel)});
-    }
     out += lr.render();
     const std::string statistic = report.continuous ? "G = 2 (ln L - ln L of random mating)"
                                                     : "G = 2 sum n ln(m / m0), m0 random mating's frequencies";
@@ -173,7 +182,7 @@ std::string model_section(const ModelReport& report, const Settings& s) {
     notes.push_back(m->name + what + m->reason + ".");
   }
   for (const ModelResult* m : ranked) {
-    if (m->status == FitStatus::boundary) notes.push_back(m->name + ": " + m->reason + ".");
+    if (m->status == FitStatus::boundary) notes.push_back(m->name + " on the boundary: " + m->reason + ".");
   }
   for (const std::string& n : report.notes) notes.push_back(n);
   if (!notes.empty()) {
@@ -183,12 +192,13 @@ std::string model_section(const ModelReport& report, const Settings& s) {
 
   if (best) {
     out += "\nBEST MODEL BY " + ic + ": " + best->name + " (weight " + fixed(best->weight, 2) + ")\n";
-    if (best->parameters.empty()) {
-      out += wrap(best->spec.saturated
-                      ? "The saturated model fits best: none of the fitted families describes the table; the "
-                        "pair indices show where it departs from random mating."
-                      : "Random mating fits best: no term improves the fit enough to earn its parameters.");
-    } else {
+    if (best->spec.random_mating()) {
+      out += wrap("Random mating fits best: no term improves the fit enough to earn its parameters.");
+    } else if (best->parameters.empty()) {
+      out += wrap("The saturated model fits best: none of the fitted families describes the table; the pair "
+                  "indices show where it departs from random mating.");
+    }
+    if (!best->parameters.empty()) {
       TextTable e({"Parameter", "Estimate", "SE", "95% low", "95% high"});
       for (const ParameterEstimate& p : best->parameters) {
         e.add_row({p.label.name, fixed(p.estimate, 4), fixed(p.se, 4), fixed(p.low, 4), fixed(p.high, 4)});

@@ -264,7 +264,7 @@ TEST(ModelFit, ParameterRunningOffIsReportedAsSuch) {
   const ModelReport r = fit_discrete_models(reference().tables.at("empty_like_pair"), all_models());
   const ModelResult* m = r.find("separate");
   ASSERT_EQ(m->status, FitStatus::boundary);
-  EXPECT_EQ(m->reason, "c(T2) to -inf (ln L is its limit): it sends T2 x T2, with no matings, to 0");
+  EXPECT_EQ(m->reason, "c(T2) to -inf; the fit sends T2 x T2 (no matings) to 0 and ln L is its limit");
   EXPECT_GT(m->rank, 0);  // ranked by its supremum
   EXPECT_TRUE(std::isfinite(m->AIC));
   // The choice parameter shared by all like pairs stays finite.
@@ -272,8 +272,8 @@ TEST(ModelFit, ParameterRunningOffIsReportedAsSuch) {
 
   const ModelReport u = fit_discrete_models(reference().tables.at("unmated_females"), all_models());
   EXPECT_EQ(u.find("separate+female")->reason,
-            "a(T3) to -inf; c(T3) undetermined (ln L is its limit): it sends T3 x T1, T3 x T2, T3 x T3, with no "
-            "matings, to 0");
+            "a(T3) to -inf; c(T3) undetermined; the fit sends T3 x T1, T3 x T2, T3 x T3 (no matings) to 0 and ln L is "
+            "its limit");
   // d(T1,T3) + b(T3) stays finite while each runs off.
   EXPECT_NE(u.find("asymmetric+male")->reason.find("d(T1,T3) to +inf, d(T2,T3) to +inf, b(T3) to -inf"),
             std::string::npos);
@@ -304,7 +304,7 @@ TEST(ModelFit, ModelThatDoesNotConvergeHasNoNumbers) {
   const ModelReport c = fit_continuous_models(d, all_models());
   const ModelResult* choice = c.find("choice");
   EXPECT_EQ(choice->status, FitStatus::not_converged);
-  EXPECT_EQ(choice->reason, "ln L grows without bound as r goes to 1: the mated pairs lie on a line");
+  EXPECT_EQ(choice->reason, "ln L grows without bound as r goes to 1 (the mated pairs lie on a line)");
   EXPECT_EQ(c.best()->name, "Random mating");
 }
 
