@@ -14,6 +14,10 @@ namespace velutra::engine {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// Each Newton step solves a dense k x k system: beyond this many parameters
+// (asymmetric choice for more than 45 types) a fit would take minutes and
+// gigabytes.
+constexpr int kMostParameters = 1000;
 
 std::string cell_label(int i, int j) { return type_label(i) + " x " + type_label(j); }
 
@@ -179,8 +183,13 @@ ModelResult fit_discrete_model(const ModelSpec& spec, const DiscreteTable& t, co
   }
   const auto design = discrete_design(spec, K1, K2);
   if (k > possible - 1) {
-    return not_fitted(r, std::to_string(k) + " parameters but only " + std::to_string(std::max(0, possible - 1)) +
-                             " free cells");
+    const int free = std::max(0, possible - 1);
+    return not_fitted(r, std::to_string(k) + (k == 1 ? " parameter" : " parameters") + " but only " +
+                             std::to_string(free) + (free == 1 ? " free cell" : " free cells"));
+  }
+  if (k > kMostParameters) {
+    return not_fitted(r, std::to_string(k) + " parameters, more than the " + std::to_string(kMostParameters) +
+                             " this fit takes");
   }
 
   Cells cells;
