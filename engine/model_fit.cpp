@@ -80,15 +80,18 @@ Evaluation evaluate(const Cells& cells, const Eigen::VectorXd& theta) {
 }
 
 // Score and observed information at an evaluation: with fitted counts
-// mu_c = n m_c, g = X'(n - mu) and I = X' diag(mu) X - s s' / n, s = X' mu.
+// mu_c = n m_c, g = X'(n - mu) and I = X' diag(mu) X - s s' / sum mu,
+// s = X' mu; over the cells marked in `use` when it is given.
 void score_and_information(const Cells& cells, const Evaluation& e, int k, Eigen::VectorXd& g,
-                           Eigen::MatrixXd& info) {
+                           Eigen::MatrixXd& info, const std::vector<bool>* use = nullptr) {
   g = Eigen::VectorXd::Zero(k);
   info = Eigen::MatrixXd::Zero(k, k);
   Eigen::VectorXd s = Eigen::VectorXd::Zero(k);
-  const std::size_t m = cells.count.size();
-  for (std::size_t c = 0; c < m; ++c) {
+  double total = 0.0;
+  for (std::size_t c = 0; c < cells.count.size(); ++c) {
+    if (use && !(*use)[c]) continue;
     const double mu = cells.n * std::exp(cells.log_weight0[c] + e.eta[c] - e.log_Z);
+    total += mu;
     const auto& t = cells.terms[c];
     for (const DesignEntry& a : t) {
       g[a.parameter] += a.sign * (cells.count[c] - mu);
@@ -96,7 +99,7 @@ void score_and_information(const Cells& cells, const Evaluation& e, int k, Eigen
       for (const DesignEntry& b : t) info(a.parameter, b.parameter) += a.sign * b.sign * mu;
     }
   }
-  info.noalias() -= s * s.transpose() / cells.n;
+  if (total > 0.0) info.noalias() -= s * s.transpose() / total;
 }
 
 // The Gram matrix of the design over the cells marked in `use`, each term
@@ -116,6 +119,66 @@ Eigen::MatrixXd centered_gram(const Cells& cells, const std::vector<bool>& use, 
   }
   if (used > 0) gram -= sum * sum.transpose() / used;
   return gram;
+}
+
+// Where Newton's method with step halving ends: the parameters, the last
+// full Newton step (it shows parameters running off) and the evaluation
+// there.
+struct NewtonRun {
+  Eigen::VectorXd theta, step;
+  Evaluation at;
+  int iterations = 0;
+  bool converged = false;
+  std::string failure;
+};
+
+// From w = 1 (every parameter 0) until a full step changes ln L by less
+// than `control.tolerance` of itself. ln L is concave in the parameters,
+// so a step cut by halving still climbs and the run ends at the maximum,
+// or near the supremum when there is none.
+NewtonRun run_newton(const Cells& cells, int k, double log_likelihood0, const FitControl& control) {
+  NewtonRun run;
+  run.theta = Eigen::VectorXd::Zero(k);
+  run.step = Eigen::VectorXd::Zero(k);
+  run.at = evaluate(cells, run.theta);
+  Eigen::VectorXd g;
+  Eigen::MatrixXd info;
+  while (run.iterations < control.max_iterations) {
+    ++run.iterations;
+    const double ll = log_likelihood0 + run.at.half_G;
+    score_and_information(cells, run.at, k, g, info);
+    run.step = solve_semidefinite(info, g);
+    if (!run.step.allFinite()) {
+      run.failure = "the Newton step is not a number";
+      return run;
+    }
+    const double scale = control.tolerance * std::max(1.0, std::fabs(ll));
+    const double predicted = 0.5 * g.dot(run.step);
+    double length = 1.0;
+    bool accepted = false;
+    Evaluation next;
+    for (int halving = 0; halving <= 60; ++halving, length *= 0.5) {
+      next = evaluate(cells, run.theta + length * run.step);
+      if (std::isfinite(next.half_G) && next.half_G >= run.at.half_G) {
+        accepted = true;
+        break;
+      }
+    }
+    if (!accepted) {
+      run.converged = predicted <= scale;
+      if (!run.converged) run.failure = "step halving found no higher likelihood";
+      return run;
+    }
+    const double change = next.half_G - run.at.half_G;
+    run.theta += length * run.step;
+    run.at = std::move(next);
+    // A step cut short says nothing about how close the maximum is.
+    if (change <= scale && (length == 1.0 || predicted <= scale)) {
+      run.converged = true;
+      return run;
+    }
+  }
+  return run;
 }
 
 ModelResult not_fitted(ModelResult r, std::string reason) {
@@ -222,59 +285,19 @@ ModelResult fit_discrete_model(const ModelSpec& spec, const DiscreteTable& t, co
     }
   }
 
-  Eigen::VectorXd theta = Eigen::VectorXd::Zero(k);
-  Evaluation e = evaluate(cells, theta);
-  double ll = log_likelihood0 + e.half_G;
-  Eigen::VectorXd g, step = Eigen::VectorXd::Zero(k);
-  Eigen::MatrixXd info;
-  bool converged = false;
-  std::string failure;
-  int iteration = 0;
-  while (iteration < control.max_iterations) {
-    ++iteration;
-    score_and_information(cells, e, k, g, info);
-    step = solve_semidefinite(info, g);
-    if (!step.allFinite()) {
-      failure = "the Newton step is not a number";
-      break;
-    }
-    const double scale = control.tolerance * std::max(1.0, std::fabs(ll));
-    const double predicted = 0.5 * g.dot(step);
-    double length = 1.0;
-    bool accepted = false;
-    Evaluation next;
-    for (int halving = 0; halving <= 60; ++halving, length *= 0.5) {
-      next = evaluate(cells, theta + length * step);
-      if (std::isfinite(next.half_G) && next.half_G >= e.half_G) {
-        accepted = true;
-        break;
-      }
-    }
-    if (!accepted) {
-      if (predicted <= scale) converged = true;
-      else failure = "step halving found no higher likelihood";
-      break;
-    }
-    const double change = next.half_G - e.half_G;
-    theta += length * step;
-    e = std::move(next);
-    ll = log_likelihood0 + e.half_G;
-    // A step cut short says nothing about how close the maximum is.
-    if (change <= scale && (length == 1.0 || predicted <= scale)) {
-      converged = true;
-      break;
-    }
-  }
-  r.iterations = iteration;
-  if (!converged) {
+  const NewtonRun run = run_newton(cells, k, log_likelihood0, control);
+  r.iterations = run.iterations;
+  if (!run.converged) {
     r.status = FitStatus::not_converged;
-    r.reason = failure.empty() ? "no convergence in " + std::to_string(control.max_iterations) + " iterations"
-                               : failure;
+    r.reason = run.failure.empty() ? "no convergence in " + std::to_string(control.max_iterations) + " iterations"
+                                   : run.failure;
     return r;
   }
+  const Eigen::VectorXd& theta = run.theta;
+  const Eigen::VectorXd& step = run.step;
+  const Evaluation& e = run.at;
 
-  score_and_information(cells, e, k, g, info);
-  r.log_likelihood = ll;
+  r.log_likelihood = log_likelihood0 + e.half_G;
   r.lr_G = 2.0 * e.half_G;
   r.status = FitStatus::fitted;
   r.parameters.resize(static_cast<std::size_t>(k));
@@ -310,25 +333,13 @@ ModelResult fit_discrete_model(const ModelSpec& spec, const DiscreteTable& t, co
       }
     }
   }
+  Eigen::VectorXd g;
+  Eigen::MatrixXd info;
   Eigen::MatrixXd undetermined(k, 0);
-  if (!emptied.empty()) {
-    undetermined = null_space(centered_gram(cells, kept, k));
-    // The information on the cells that keep matings; the others hold
-    // next to nothing already.
-    Eigen::VectorXd s = Eigen::VectorXd::Zero(k);
-    double total = 0.0;
-    info.setZero();
-    for (std::size_t c = 0; c < cells.count.size(); ++c) {
-      if (!kept[c]) continue;
-      const double mu = cells.n * std::exp(cells.log_weight0[c] + e.eta[c] - e.log_Z);
-      total += mu;
-      for (const DesignEntry& a : cells.terms[c]) {
-        s[a.parameter] += a.sign * mu;
-        for (const DesignEntry& b : cells.terms[c]) info(a.parameter, b.parameter) += a.sign * b.sign * mu;
-      }
-    }
-    info.noalias() -= s * s.transpose() / total;
-  }
+  // At the boundary the information is that of the cells that keep
+  // matings; the others hold next to nothing already.
+  score_and_information(cells, e, k, g, info, &kept);
+  if (!emptied.empty()) undetermined = null_space(centered_gram(cells, kept, k));
   const Eigen::VectorXd variance = variances_off(info, undetermined);
   for (int a = 0; a < k; ++a) {
     ParameterEstimate& pe = r.parameters[static_cast<std::size_t>(a)];
