@@ -276,13 +276,23 @@ ModelResult fit_discrete_model(const ModelSpec& spec, const DiscreteTable& t, co
   // Identifiability: the terms, less their mean over the possible cells,
   // must be linearly independent, or two parameter values give one table.
   {
-    std::vector<bool> all(cells.count.size(), true);
-    const std::vector<int> tied = involved_parameters(null_space(centered_gram(cells, all, k)));
-    if (!tied.empty()) {
-      std::vector<std::string> names;
-      for (int a : tied) names.push_back(labels[static_cast<std::size_t>(a)].name);
-      return not_fitted(r, "its terms cannot be told apart in this table (" + listing(names) + ")");
+    std::vector<bool> idle(static_cast<std::size_t>(k), true);
+    for (const auto& terms : cells.terms) {
+      for (const DesignEntry& d : terms) idle[static_cast<std::size_t>(d.parameter)] = false;
     }
+    std::vector<std::string> names;
+    for (int a = 0; a < k; ++a) {
+      if (idle[static_cast<std::size_t>(a)]) names.push_back(labels[static_cast<std::size_t>(a)].name);
+    }
+    if (!names.empty()) {
+      return not_fitted(r, listing(names) + (names.size() == 1 ? " acts" : " act") +
+                               " only on pairs with a type absent before mating");
+    }
+    std::vector<bool> all(cells.count.size(), true);
+    for (int a : involved_parameters(null_space(centered_gram(cells, all, k)))) {
+      names.push_back(labels[static_cast<std::size_t>(a)].name);
+    }
+    if (!names.empty()) return not_fitted(r, "its terms cannot be told apart in this table (" + listing(names) + ")");
   }
 
   const NewtonRun run = run_newton(cells, k, log_likelihood0, control);

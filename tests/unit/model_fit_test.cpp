@@ -327,7 +327,7 @@ TEST(ModelFit, TypesAbsentBeforeMating) {
   t.counts = {10, 2, 0, 3, 8, 0, 1, 2, 0};
   const ModelReport q = fit_discrete_models(t, all_models());
   EXPECT_EQ(q.find("male")->status, FitStatus::not_fitted);  // b(T3) touches no possible cell
-  EXPECT_NE(q.find("male")->reason.find("b(T3)"), std::string::npos) << q.find("male")->reason;
+  EXPECT_EQ(q.find("male")->reason, "b(T3) acts only on pairs with a type absent before mating");
   EXPECT_EQ(q.find("female")->status, FitStatus::fitted);
   EXPECT_EQ(q.find("saturated")->k, 5);  // six cells can hold matings
 }
