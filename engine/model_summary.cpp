@@ -39,18 +39,20 @@ std::string given_text(const Settings& s, const char* name, double fallback) {
 
 std::string times(double log_ratio) { return fixed(std::exp(log_ratio), 2); }
 
+bool holds_zero(const ParameterEstimate& p) { return !std::isnan(p.se) && p.low <= 0.0 && p.high >= 0.0; }
+
+// The 95% interval of a ratio e^(factor x) after the sentence that gives
+// the ratio, saying so when it holds 1.
 std::string interval_of_ratio(const ParameterEstimate& p, double factor) {
-  if (std::isnan(p.se)) return "";
-  std::string out = " (95%: " + times(factor * p.low) + " to " + times(factor * p.high);
-  if (p.low <= 0.0 && p.high >= 0.0) out += ", which holds 1: no clear departure";
-  return out + ")";
+  if (std::isnan(p.se)) return ".";
+  const std::string ends = times(factor * p.low) + " to " + times(factor * p.high);
+  if (holds_zero(p)) return ", but its 95% interval, " + ends + ", holds 1: no clear departure from chance.";
+  return " (95%: " + ends + ").";
 }
 
-std::string interval_of(const ParameterEstimate& p, const char* zero_means) {
+std::string interval_of(const ParameterEstimate& p) {
   if (std::isnan(p.se)) return "";
-  std::string out = " (95%: " + fixed(p.low, 2) + " to " + fixed(p.high, 2);
-  if (p.low <= 0.0 && p.high >= 0.0) out += std::string(", which holds 0: ") + zero_means;
-  return out + ")";
+  return " (95%: " + fixed(p.low, 2) + " to " + fixed(p.high, 2) + ")";
 }
 
 // One parameter of the best model in words; empty for those that need none.
@@ -66,44 +68,51 @@ std::string in_words(const ParameterEstimate& p, const ModelResult& model) {
   switch (l.kind) {
     case ParameterKind::choice:
       return head + "like pairs mate e^" + fixed(p.estimate, 2) + " = " + times(p.estimate) +
-             " times as often as unlike pairs, against chance" + interval_of_ratio(p, 1.0) + ".";
+             " times as often as unlike pairs, against chance" + interval_of_ratio(p, 1.0);
     case ParameterKind::separate_choice:
       return head + ti + " x " + ti + " pairs mate " + times(p.estimate) +
-             " times as often as unlike pairs, against chance" + interval_of_ratio(p, 1.0) + ".";
+             " times as often as unlike pairs, against chance" + interval_of_ratio(p, 1.0);
     case ParameterKind::asymmetry:
       return head + ti + " females with " + tj + " males mate e^(2d) = " + times(2.0 * p.estimate) +
-             " times as often as " + tj + " females with " + ti + " males, against chance" +
-             interval_of_ratio(p, 2.0) + ".";
+             " times as often as " + tj + " females with " + ti + " males" + interval_of_ratio(p, 2.0);
     case ParameterKind::female_competition:
       return head + ti + " females mate " + times(p.estimate) + " times as often as T1 females for their numbers, " +
-             "whoever the partner" + interval_of_ratio(p, 1.0) + ".";
+             "whoever the partner" + interval_of_ratio(p, 1.0);
     case ParameterKind::male_competition:
       return head + tj + " males mate " + times(p.estimate) + " times as often as T1 males for their numbers, " +
-             "whoever the partner" + interval_of_ratio(p, 1.0) + ".";
+             "whoever the partner" + interval_of_ratio(p, 1.0);
     case ParameterKind::correlation:
+      if (holds_zero(p)) return head + "no clear correlation between the traits of mates" + interval_of(p) + ".";
       return head + "the traits of mates are " +
              (p.estimate >= 0 ? std::string("positively correlated, like with like (assortative)")
                               : std::string("negatively correlated, unlike with unlike (disassortative)")) +
-             interval_of(p, "no clear correlation") + ".";
+             interval_of(p) + ".";
     case ParameterKind::female_shift:
     case ParameterKind::male_shift: {
       const bool f = l.kind == ParameterKind::female_shift;
+      if (holds_zero(p)) {
+        return head + "no clear shift of " + (f ? "mated females" : "mated males") + " from the population mean" +
+               interval_of(p) + ".";
+      }
       return head + (f ? "mated females" : "mated males") + " average " + fixed(std::fabs(p.estimate), 2) +
-             (p.estimate >= 0 ? " above" : " below") + " the population mean" +
-             interval_of(p, "no clear selection") + ".";
+             (p.estimate >= 0 ? " above" : " below") + " the population mean" + interval_of(p) + ".";
     }
     case ParameterKind::female_mated_sd:
     case ParameterKind::male_mated_sd: {
       const bool f = l.kind == ParameterKind::female_mated_sd;
       const ParameterEstimate* pop = model.parameter(f ? "sd_f" : "sd_m");
       if (!pop) return "";
-      const bool less = p.estimate < pop->estimate;
-      std::string out = head + (f ? "mated females" : "mated males") + " vary " + (less ? "less" : "more") +
-                        " than the population's " + fixed(pop->estimate, 2);
-      if (!std::isnan(p.se)) {
-        out += " (95%: " + fixed(p.low, 2) + " to " + fixed(p.high, 2);
-        if (p.low <= pop->estimate && p.high >= pop->estimate) out += ", which holds it: no clear difference";
-        out += ")";
+      const bool clear = !std::isnan(p.se) && (p.high < pop->estimate || p.low > pop->estimate);
+      const std::string interval =
+          std::isnan(p.se) ? "" : " (95%: " + fixed(p.low, 2) + " to " + fixed(p.high, 2) + ")";
+      std::string out;
+      if (clear) {
+        out = head + (f ? "mated females" : "mated males") + " vary " +
+              (p.estimate < pop->estimate ? "less" : "more") + " than the population's " + fixed(pop->estimate, 2) +
+              interval;
+      } else {
+        out = l.name + " = " + fixed(p.estimate, 2) + " against the population's " + fixed(pop->estimate, 2) +
+              ": no clear difference" + interval;
       }
       return out + ".";
     }

@@ -79,8 +79,8 @@ std::vector<Case> cases() {
          return model_section(fit_discrete_models(t, settings()), settings());
        },
        {"BEST MODEL BY AIC: Sep. choice", "T1 x T1 pairs mate 6.21 times as often as unlike pairs, against chance "
-        "(95%: 3.73 to 10.34).", "T2 x T2 pairs mate 1.45 times as often as unlike pairs, against chance (95%: 0.63 "
-        "to 3.31, which holds 1: no clear departure)."},
+        "(95%: 3.73 to 10.34).", "T2 x T2 pairs mate 1.45 times as often as unlike pairs, against chance, but its 95% "
+        "interval, 0.63 to 3.31, holds 1: no clear departure from chance."},
        {}},
       {"choice parameter near 0",
        [] {
@@ -91,6 +91,20 @@ std::vector<Case> cases() {
        },
        {"BEST MODEL BY AIC: Random mating", "Random mating fits best"},
        {"c = "}},
+      {"mated values that vary less",
+       [] {
+         ContinuousData d;
+         d.format = 4;
+         d.population_females = {8, 12, 9, 13, 7, 11, 10, 14, 6, 10};
+         d.population_males = {5, 7, 6, 4, 8, 6, 5, 7};
+         d.mated_females = {10.2, 9.8, 10.1, 10.4, 9.7, 10.0, 9.9, 10.3};
+         d.mated_males = {6.5, 4.9, 7.1, 5.6, 4.6, 7.3, 6.2, 5.4};
+         const Settings s = settings({"-models_all", "1"});
+         return model_section(fit_continuous_models(d, s), s);
+       },
+       {"mated females vary less than the population's", "against the population's",
+        ": no clear difference (95%:", "r = 0.30: no clear correlation between the traits of mates (95%: -0.37 to"},
+       {"mated males vary", "assortative"}},
       {"disassortative traits",
        [] {
          const ContinuousData d = pairs({1, 2, 3, 4, 5, 6, 7}, {9, 8.5, 8, 6.5, 7, 5, 4.8});
