@@ -208,45 +208,7 @@ Tally run_isolation(const IsolationModel& m, long iterations, int threads) {
   });
 }
 
-ModelFit fit(std::string name, int parameters, const DiscreteTable& t, const std::vector<double>& expected,
-             double log_multinomial, double zeros, std::int64_t n) {
-  ModelFit m;
-  m.name = std::move(name);
-  m.parameters = parameters;
-  double ll = log_multinomial;
-  for (std::size_t k = 0; k < t.counts.size(); ++k) {
-    if (t.counts[k] > 0) ll += static_cast<double>(t.counts[k]) * std::log(expected[k] > 0.0 ? expected[k] : zeros);
-  }
-  m.log_likelihood = ll;
-  m.AIC = -2.0 * ll + 2.0 * parameters;
-  m.KIC = -2.0 * ll + 3.0 * parameters;
-  m.BIC = -2.0 * ll + parameters * std::log(static_cast<double>(n));
-  return m;
-}
-
 }  // namespace
-
-void rank_models(std::vector<ModelFit>& models, Criterion criterion) {
-  if (models.empty()) return;
-  for (ModelFit& m : models) {
-    m.IC = criterion == Criterion::AIC ? m.AIC : criterion == Criterion::KIC ? m.KIC : m.BIC;
-  }
-  double best = models[0].IC;
-  for (const ModelFit& m : models) best = std::min(best, m.IC);
-  double total = 0.0;
-  for (ModelFit& m : models) {
-    m.delta = m.IC - best;
-    m.weight = std::exp(-0.5 * m.delta);
-    total += m.weight;
-  }
-  for (ModelFit& m : models) m.weight /= total;
-  std::vector<std::size_t> order(models.size());
-  std::iota(order.begin(), order.end(), 0);
-  // Equal criteria keep the list's order, so the simpler model ranks first.
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return models[a].IC < models[b].IC; });
-  for (std::size_t r = 0; r < order.size(); ++r) models[order[r]].rank = static_cast<int>(r) + 1;
-}
 
 DiscreteResults analyse_discrete(const DiscreteTable& t, const AnalysisOptions& options) {
   DiscreteResults out;
@@ -389,37 +351,6 @@ DiscreteResults analyse_discrete(const DiscreteTable& t, const AnalysisOptions& 
     }
   }
 
-  // Frequency models, each fitted in closed form.
-  double log_multinomial = logs.log_factorial(n);
-  for (std::int64_t v : t.counts) log_multinomial -= logs.log_factorial(v);
-  std::vector<double> e(cells);
-  const auto expected = [&](auto rowf, auto colf) {
-    for (int i = 0; i < K1; ++i) {
-      for (int j = 0; j < K2; ++j) e[static_cast<std::size_t>(i) * K2 + j] = rowf(i) * colf(j);
-    }
-    return e;
-  };
-  const auto p = [&](int i) { return out.p[i]; };
-  const auto q = [&](int j) { return out.q[j]; };
-  const auto fr = [&](int i) { return out.female_margin[i]; };
-  const auto fc = [&](int j) { return out.male_margin[j]; };
-  if (premating) {
-    out.models.push_back(fit("Random mating", 0, t, expected(p, q), log_multinomial, zeros, n));
-    out.models.push_back(fit("Female frequencies free", K1 - 1, t, expected(fr, q), log_multinomial, zeros, n));
-    out.models.push_back(fit("Male frequencies free", K2 - 1, t, expected(p, fc), log_multinomial, zeros, n));
-  }
-  out.models.push_back(fit(premating ? "Both frequencies free" : "Random mating (mating margins)",
-                           K1 + K2 - 2, t, expected(fr, fc), log_multinomial, zeros, n));
-  std::vector<double> sat(cells);
-  for (std::size_t k = 0; k < cells; ++k) sat[k] = static_cast<double>(t.counts[k]) / nd;
-  out.models.push_back(fit("Saturated", K1 * K2 - 1, t, sat, log_multinomial, zeros, n));
-  const ModelFit& base = out.models.front();
-  for (std::size_t m = 1; m < out.models.size(); ++m) {
-    ModelFit& fm = out.models[m];
-    fm.lr_G = std::max(0.0, 2.0 * (fm.log_likelihood - base.log_likelihood));
-    fm.lr_df = fm.parameters - base.parameters;
-    fm.lr_p = chi_square_p(fm.lr_G, fm.lr_df);
-  }
   return out;
 }
 

@@ -48,20 +48,6 @@ struct GTest {
   double p_randomization = 1;
 };
 
-struct ModelFit {
-  std::string name;
-  int parameters = 0;
-  double log_likelihood = 0;
-  double AIC = 0, KIC = 0, BIC = 0;
-  // Filled by the ranking under the chosen criterion.
-  double IC = 0, delta = 0, weight = 0;
-  int rank = 0;
-  // Likelihood ratio against the first model of the list; df 0 for that one.
-  double lr_G = 0;
-  int lr_df = 0;
-  double lr_p = 1;
-};
-
 struct DiscreteResults {
   std::int64_t n = 0;
   std::vector<double> female_margin, male_margin;  // f_i. and f_.j
@@ -72,13 +58,9 @@ struct DiscreteResults {
   // (random_mating.G = isolation.G + selection.G when no frequency is 0).
   // Both are measured only when the premating numbers are known.
   GTest random_mating, isolation, selection;
-  std::vector<ModelFit> models;
   long iterations = 0;
 };
 
 DiscreteResults analyse_discrete(const DiscreteTable& table, const AnalysisOptions& options);
-
-// Fills IC, delta, weight and rank of every model by the chosen criterion.
-void rank_models(std::vector<ModelFit>& models, Criterion criterion);
 
 }  // namespace velutra::engine

@@ -33,8 +33,7 @@ int run_engine(const std::vector<std::string>& args, const std::string& results,
 
     std::string text;
     if (auto* table = std::get_if<DiscreteTable>(&input)) {
-      DiscreteResults r = analyse_discrete(*table, options);
-      rank_models(r.models, settings.IC);
+      const DiscreteResults r = analyse_discrete(*table, options);
       text = discrete_summary(settings, *table, r);
     } else {
       const auto& data = std::get<ContinuousData>(input);

@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "base/utf8.hpp"
+#include "engine/continuous_models.hpp"
+#include "engine/model_fit.hpp"
+#include "engine/model_summary.hpp"
 #include "engine/randomization.hpp"
 #include "engine/text_table.hpp"
 
@@ -33,7 +36,7 @@ std::string settings_block(const Settings& s, const std::string& kind_note) {
     if (name == "-SL") return "alpha of the tests";
     if (name == "-SLmodel") return "alpha of the model comparisons";
     if (name == "-numiter") return "iterations of each randomization";
-    if (name == "-IC") return "criterion that ranks the frequency models";
+    if (name == "-IC") return "criterion that ranks the models";
     if (name == "-normalize") return "standardize each trait (measured traits only)";
     if (name == "-rdistrib") return "accepted; this engine makes no use of it";
     if (name == "-zeros") return "stands in for a zero frequency inside a logarithm";
@@ -50,21 +53,6 @@ std::string settings_block(const Settings& s, const std::string& kind_note) {
 
 std::string index_text(const PairIndex& x) { return fixed(x.value, 4); }
 std::string index_p(const PairIndex& x) { return x.p < 0 ? "-" : p_text(x.p); }
-
-std::string requested_models_block(const Settings& s) {
-  static const char* const names[] = {"Choice", "Bias", "FCompetition", "MCompetition",
-                                      "Seppar", "Double", "All", "None"};
-  std::string chosen;
-  for (std::size_t k = 0; k < s.models.size(); ++k) {
-    if (!s.models[k]) continue;
-    if (!chosen.empty()) chosen += ", ";
-    chosen += names[k];
-  }
-  std::string out = section("MODEL FAMILIES REQUESTED");
-  out += "  Requested: " + (chosen.empty() ? std::string("none") : chosen) + "\n";
-  out += "  This engine does not fit these model families; it fits the frequency models above instead.\n";
-  return out;
-}
 
 }  // namespace
 
@@ -210,28 +198,7 @@ std::string discrete_summary(const Settings& s, const DiscreteTable& t, const Di
     }
   }
 
-  {
-    const char* ic = criterion_name(s.IC);
-    out += section(std::string("FREQUENCY MODELS (maximum likelihood, ranked by ") + ic + ")");
-    TextTable mt({"Model", "k", "ln L", "AIC", "KIC", "BIC", std::string("d") + ic, "Weight", "Rank", "LR G",
-                  "df", "p", "Better at " + model_alpha});
-    for (std::size_t m = 0; m < r.models.size(); ++m) {
-      const ModelFit& f = r.models[m];
-      const bool base = m == 0;
-      mt.add_row({f.name, std::to_string(f.parameters), fixed(f.log_likelihood, 4), fixed(f.AIC, 4), fixed(f.KIC, 4),
-                  fixed(f.BIC, 4), fixed(f.delta, 4), fixed(f.weight, 4), std::to_string(f.rank),
-                  base ? "-" : fixed(f.lr_G, 4), base ? "-" : std::to_string(f.lr_df), base ? "-" : p_text(f.lr_p),
-                  base ? "-" : verdict(f.lr_p, s.SLmodel)});
-    }
-    out += mt.render();
-    for (const ModelFit& f : r.models) {
-      if (f.rank == 1) out += "  Best model by " + std::string(ic) + ": " + f.name + ".\n";
-    }
-    out += "  k: free parameters; KIC = -2 ln L + 3k; LR: likelihood ratio against " + r.models.front().name +
-           " (chi-square).\n";
-  }
-
-  out += requested_models_block(s);
+  out += model_section(fit_discrete_models(t, s), s);
   out += settings_block(s, "");
   return out;
 }
@@ -301,6 +268,8 @@ std::string continuous_summary(const Settings& s, const ContinuousData& d, const
     out += "  Two-sided; population and mated values are pooled and split at random " + whole(r.iterations) +
            " times.\n";
   }
+
+  out += model_section(fit_continuous_models(d, s), s);
 
   std::string note;
   if (r.normalized) {

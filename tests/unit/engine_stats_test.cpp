@@ -69,8 +69,6 @@ TEST(DiscreteAnalysis, TwoByTwoWithoutPrematingNumbers) {
     EXPECT_LT(p.PSS.p, 0.0);  // not tested
   }
   EXPECT_EQ(r.random_mating.df, 0);
-  ASSERT_EQ(r.models.size(), 2u);
-  EXPECT_NEAR(r.models[1].lr_G, r.isolation.G, 1e-9);
 }
 
 // The same matings with three times as many males of type 2 as of type 1
@@ -92,41 +90,6 @@ TEST(DiscreteAnalysis, TwoByTwoWithPrematingNumbers) {
   EXPECT_NEAR(r.J_PSS, 0.25 * (ln2 + ln15), 1e-12);
   EXPECT_NEAR(r.J_remainder, 0.0, 1e-12);
 
-  ASSERT_EQ(r.models.size(), 5u);
-  // ln L of random mating: ln(8! / (3! 1! 1! 3!)) + 4 ln(1/8) + 4 ln(3/8).
-  EXPECT_NEAR(r.models[0].log_likelihood, std::log(1120.0) + 4 * std::log(0.125) + 4 * std::log(0.375), 1e-9);
-  EXPECT_EQ(r.models[0].parameters, 0);
-  EXPECT_EQ(r.models[4].parameters, 3);
-  // Each model's likelihood ratio against random mating is a G test.
-  EXPECT_NEAR(r.models[4].lr_G, r.random_mating.G, 1e-9);
-  EXPECT_NEAR(r.models[3].lr_G, r.selection.G, 1e-9);
-  EXPECT_NEAR(r.models[1].lr_G, 0.0, 1e-9);  // the female margins match p exactly
-  for (const ModelFit& m : r.models) {
-    EXPECT_NEAR(m.KIC, -2 * m.log_likelihood + 3 * m.parameters, 1e-9);
-    EXPECT_NEAR(m.BIC, -2 * m.log_likelihood + m.parameters * std::log(8.0), 1e-9);
-  }
-}
-
-TEST(DiscreteAnalysis, RankingByEachCriterion) {
-  DiscreteResults r = analyse_discrete(table(0, 2, 2, {30, 10, 10, 30}, {1, 1}, {1, 3}), options(100));
-  for (Criterion c : {Criterion::AIC, Criterion::KIC, Criterion::BIC}) {
-    rank_models(r.models, c);
-    double weights = 0;
-    int best = 0;
-    for (const ModelFit& m : r.models) {
-      weights += m.weight;
-      EXPECT_GE(m.delta, 0.0);
-      if (m.rank == 1) {
-        ++best;
-        EXPECT_EQ(m.delta, 0.0);
-      }
-    }
-    EXPECT_NEAR(weights, 1.0, 1e-12);
-    EXPECT_EQ(best, 1);
-  }
-  // A strong isolation signal in 80 matings: the saturated model wins by AIC.
-  rank_models(r.models, Criterion::AIC);
-  EXPECT_EQ(r.models[4].rank, 1);
 }
 
 // A zero cell: ln PSI of that cell uses the "zeros" value, so J_PSI here
@@ -189,7 +152,6 @@ TEST(DiscreteAnalysis, IndicesMultiplyAndPValuesAreProbabilities) {
     EXPECT_TRUE(in_range(g->p_chi_square));
     EXPECT_TRUE(in_range(g->p_randomization));
   }
-  for (const ModelFit& m : r.models) EXPECT_TRUE(in_range(m.lr_p));
 }
 
 // Under random mating itself the randomization p-value of G is close to

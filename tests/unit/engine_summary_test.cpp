@@ -41,9 +41,7 @@ std::string discrete_text(const Settings& s, const DiscreteTable& t, int threads
   o.iterations = s.numiter;
   o.zeros = s.zeros;
   o.threads = threads;
-  DiscreteResults r = analyse_discrete(t, o);
-  rank_models(r.models, s.IC);
-  return discrete_summary(s, t, r);
+  return discrete_summary(s, t, analyse_discrete(t, o));
 }
 
 TEST(DiscreteSummary, HeadlineConclusionSectionsAndSettings) {
@@ -57,15 +55,13 @@ TEST(DiscreteSummary, HeadlineConclusionSectionsAndSettings) {
   EXPECT_NE(lines[1].find("sexual isolation is significant"), std::string::npos) << lines[1];
   EXPECT_EQ(lines[1].back(), '.');
   for (const char* heading : {"MATING TABLE", "PAIR INDICES", "JEFFREYS DIVERGENCES", "G TESTS",
-                              "FREQUENCY MODELS (maximum likelihood, ranked by BIC)", "MODEL FAMILIES REQUESTED",
+                              "MODELS (maximum likelihood, ranked by BIC)", "BEST MODEL BY BIC: ",
                               "SETTINGS"}) {
     EXPECT_NE(text.find("\n" + std::string(heading)), std::string::npos) << heading;
   }
   const auto ic = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("  -IC ", 0) == 0; });
   ASSERT_NE(ic, lines.end());
   EXPECT_NE(ic->find(" BIC "), std::string::npos) << *ic;
-  EXPECT_NE(text.find("Requested: Choice, Bias, FCompetition, MCompetition, Seppar"), std::string::npos);
-  EXPECT_NE(text.find("fits the frequency models"), std::string::npos);
   EXPECT_NE(text.find("Input file: /data/mates.txt"), std::string::npos);
   for (unsigned char c : text) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << int(c);
 }

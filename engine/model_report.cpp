@@ -1,0 +1,126 @@
+#include "engine/model_report.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <tuple>
+
+#include "engine/distributions.hpp"
+
+namespace velutra::engine {
+
+const ParameterEstimate* ModelResult::parameter(const std::string& name) const {
+  for (const ParameterEstimate& p : parameters) {
+    if (p.label.name == name) return &p;
+  }
+  return nullptr;
+}
+
+const ModelResult* ModelReport::best() const {
+  for (const ModelResult& m : models) {
+    if (m.rank == 1) return &m;
+  }
+  return nullptr;
+}
+
+const ModelResult* ModelReport::find(const std::string& key) const {
+  for (const ModelResult& m : models) {
+    if (model_key(m.spec) == key) return &m;
+  }
+  return nullptr;
+}
+
+void set_criteria(ModelResult& m, double sample_size) {
+  const double k = m.k;
+  m.AIC = -2.0 * m.log_likelihood + 2.0 * k;
+  m.KIC = -2.0 * m.log_likelihood + 3.0 * k;
+  m.BIC = -2.0 * m.log_likelihood + k * std::log(sample_size);
+  if (!std::isnan(m.lr_G) && m.lr_df > 0) {
+    // Rounding can leave a model that nests random mating a hair below it.
+    m.lr_G = std::max(0.0, m.lr_G);
+    m.lr_p = chi_square_p(m.lr_G, m.lr_df);
+  }
+}
+
+void rank_fitted_models(std::vector<ModelResult>& models, Criterion criterion) {
+  std::vector<std::size_t> order;
+  for (std::size_t m = 0; m < models.size(); ++m) {
+    ModelResult& r = models[m];
+    r.rank = 0;
+    r.weight = 0;
+    r.IC = r.delta = kNoValue;
+    if (!r.ranked()) continue;
+    r.IC = criterion == Criterion::AIC ? r.AIC : criterion == Criterion::KIC ? r.KIC : r.BIC;
+    order.push_back(m);
+  }
+  if (order.empty()) return;
+  // Criteria equal up to rounding count as a tie.
+  const auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a)); };
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const ModelResult& x = models[a];
+    const ModelResult& y = models[b];
+    if (!same(x.IC, y.IC)) return x.IC < y.IC;
+    if (x.k != y.k) return x.k < y.k;
+    return x.name < y.name;
+  });
+  const double best = models[order.front()].IC;
+  double total = 0.0;
+  for (std::size_t r = 0; r < order.size(); ++r) {
+    ModelResult& m = models[order[r]];
+    m.rank = static_cast<int>(r) + 1;
+    m.delta = std::max(0.0, m.IC - best);
+    m.weight = std::exp(-0.5 * m.delta);
+    total += m.weight;
+  }
+  for (std::size_t m : order) models[m].weight /= total;
+}
+
+std::vector<AveragedParameter> average_parameters(const std::vector<ModelResult>& models,
+                                                  const std::vector<ParameterKind>& kinds) {
+  std::vector<AveragedParameter> out;
+  for (const ModelResult& m : models) {
+    if (!m.ranked()) continue;
+    for (const ParameterEstimate& p : m.parameters) {
+      if (std::find(kinds.begin(), kinds.end(), p.label.kind) == kinds.end()) continue;
+      const bool known = std::any_of(out.begin(), out.end(),
+                                     [&](const AveragedParameter& a) { return a.label.name == p.label.name; });
+      if (!known) out.push_back({p.label});
+    }
+  }
+  const auto place = [&](const ParameterLabel& l) {
+    return std::make_tuple(std::find(kinds.begin(), kinds.end(), l.kind) - kinds.begin(), l.i, l.j);
+  };
+  std::stable_sort(out.begin(), out.end(),
+                   [&](const AveragedParameter& a, const AveragedParameter& b) { return place(a.label) < place(b.label); });
+
+  for (AveragedParameter& a : out) {
+    std::vector<std::pair<double, const ParameterEstimate*>> holding;
+    for (const ModelResult& m : models) {
+      if (!m.ranked()) continue;
+      if (const ParameterEstimate* p = m.parameter(a.label.name)) holding.emplace_back(m.weight, p);
+    }
+    a.models = static_cast<int>(holding.size());
+    for (const auto& [w, p] : holding) a.weight += w;
+    // A parameter that runs off (or is left undetermined) in a model with
+    // any weight has no finite average.
+    bool finite = a.weight > 0.0;
+    for (const auto& [w, p] : holding) {
+      if (!std::isfinite(p->estimate) && w > 0.0) {
+        a.estimate = p->estimate;
+        finite = false;
+      }
+    }
+    if (!finite) continue;
+    double mean = 0.0;
+    for (const auto& [w, p] : holding) mean += w / a.weight * p->estimate;
+    a.estimate = mean;
+    double se = 0.0;
+    for (const auto& [w, p] : holding) {
+      se += w / a.weight * std::sqrt(p->se * p->se + (p->estimate - mean) * (p->estimate - mean));
+    }
+    a.se = se;  // NaN when a model holding it has no standard error
+  }
+  return out;
+}
+
+}  // namespace velutra::engine

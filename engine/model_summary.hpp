@@ -1,0 +1,17 @@
+// The summary's section on the models: the table of fitted models ranked by
+// the chosen criterion, their likelihood-ratio tests against random mating,
+// what was not fitted and why, the best model's estimates in numbers and in
+// words, and the model-averaged parameters.
+#pragma once
+
+#include <string>
+
+#include "engine/command_line.hpp"
+#include "engine/model_report.hpp"
+
+namespace velutra::engine {
+
+// For discrete tables and measured traits alike; starts with a blank line.
+std::string model_section(const ModelReport& report, const Settings& settings);
+
+}  // namespace velutra::engine
