@@ -12,15 +12,17 @@ constexpr CompetitionPart kCompetitionParts[] = {CompetitionPart::none, Competit
 
 }  // namespace
 
-std::vector<ModelSpec> requested_models(const std::array<bool, 8>& flags) {
+std::vector<ModelSpec> requested_models(const std::array<bool, contract::models.size()>& flags) {
+  const auto flag = [&](contract::Model m) { return flags[static_cast<std::size_t>(m)]; };
+  using M = contract::Model;
   const auto asked = [&](ChoicePart c, CompetitionPart m) {
-    if (flags[6]) return true;  // -models_all
-    if (c == ChoicePart::choice && m == CompetitionPart::none) return flags[0];
-    if (c == ChoicePart::asymmetric && m == CompetitionPart::none) return flags[1];
-    if (c == ChoicePart::none && m == CompetitionPart::female) return flags[2];
-    if (c == ChoicePart::none && m == CompetitionPart::male) return flags[3];
-    if (c == ChoicePart::separate && m == CompetitionPart::none) return flags[4];
-    if (c == ChoicePart::choice && m == CompetitionPart::both) return flags[5];
+    if (flag(M::all)) return true;
+    if (c == ChoicePart::choice && m == CompetitionPart::none) return flag(M::choice);
+    if (c == ChoicePart::asymmetric && m == CompetitionPart::none) return flag(M::bias);
+    if (c == ChoicePart::none && m == CompetitionPart::female) return flag(M::femcompet);
+    if (c == ChoicePart::none && m == CompetitionPart::male) return flag(M::malecompet);
+    if (c == ChoicePart::separate && m == CompetitionPart::none) return flag(M::seppar);
+    if (c == ChoicePart::choice && m == CompetitionPart::both) return flag(M::double_);
     return false;
   };
   std::vector<ModelSpec> out{ModelSpec{}};

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/contract.hpp"
+
 namespace velutra::engine {
 
 enum class ChoicePart { none, choice, separate, asymmetric };
@@ -32,7 +34,7 @@ struct ModelSpec {
 // in the order above, each with its competition parts), the saturated model
 // last; each once. "-models_none" asks for nothing beyond the two that are
 // always fitted, and adds nothing when given with other flags.
-std::vector<ModelSpec> requested_models(const std::array<bool, 8>& flags);
+std::vector<ModelSpec> requested_models(const std::array<bool, contract::models.size()>& flags);
 
 // "Random mating", "Choice + both comp.", "Saturated": short, for tables.
 std::string model_name(const ModelSpec& spec);
