@@ -49,7 +49,7 @@ struct AuthorizedDisplay {
   ~AuthorizedDisplay() { stop(pid); }
 
   bool xauth_add(const std::string& display, const char* cookie) const {
-    const pid_t p = spawn({"/usr/bin/xauth", "-q", "-f", auth, "add", display, "MIT-MAGIC-COOKIE-1", cookie}, {});
+    const pid_t p = spawn({"xauth", "-q", "-f", auth, "add", display, "MIT-MAGIC-COOKIE-1", cookie}, {});
     return p > 0 && wait_for(p) == 0;
   }
 };

@@ -17,7 +17,8 @@ extern char** environ;
 namespace velutra::testing {
 
 // Starts argv[0] with this process's environment, less its display settings,
-// plus `extra_env` ("NAME=value"). Returns the process id, or -1.
+// plus `extra_env` ("NAME=value"). A name without "/" is looked up on PATH.
+// Returns the process id, or -1.
 inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env,
                    posix_spawn_file_actions_t* actions = nullptr) {
   std::vector<char*> args;
@@ -33,7 +34,10 @@ inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::
   for (std::string& e : env_text) env.push_back(e.data());
   env.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, args[0], actions, nullptr, args.data(), env.data()) != 0) return -1;
+  const bool on_path = argv[0].find('/') == std::string::npos;
+  const int error = on_path ? posix_spawnp(&pid, args[0], actions, nullptr, args.data(), env.data())
+                            : posix_spawn(&pid, args[0], actions, nullptr, args.data(), env.data());
+  if (error != 0) return -1;
   return pid;
 }
 
@@ -62,7 +66,7 @@ inline std::string start_xvfb(pid_t& pid, const std::string& auth_file = {}) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> argv{"/usr/bin/Xvfb", "-displayfd", "3"};
+  std::vector<std::string> argv{"Xvfb", "-displayfd", "3"};
   if (!auth_file.empty()) argv.insert(argv.end(), {"-auth", auth_file});
   argv.insert(argv.end(), {"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
   pid = spawn(argv, {}, &actions);
