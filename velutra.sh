@@ -31,7 +31,7 @@ build_dir=${VELUTRA_BUILD_DIR:-build}
 packages=(g++ cmake make pkg-config tcl-dev tk-dev)
 configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF)
 if [ "$mode" = test ]; then
-  packages+=(libx11-dev libgtest-dev libgmock-dev xvfb xauth)
+  packages+=(libx11-dev libgtest-dev libgmock-dev xvfb xauth desktop-file-utils)
   # The benchmarks are built with the tests, so they keep building.
   configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVELUTRA_BENCH=ON)
 fi
