@@ -15,10 +15,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <thread>
 
 #include "helpers/child_process.hpp"
+#include "helpers/remote_window.hpp"
 #include "helpers/temp_folder.hpp"
 #include "tk/interp.hpp"
 
@@ -26,33 +26,6 @@ namespace velutra::testing {
 namespace {
 
 const std::string kExamples = VELUTRA_EXAMPLES;
-
-// An Xvfb with an authorization file; the display number comes back
-// through a pipe.
-struct AuthorizedDisplay {
-  pid_t pid = -1;
-  std::string name;
-  std::string auth;
-
-  explicit AuthorizedDisplay(const TempFolder& folder) : auth(folder / "xauth") {
-    std::random_device random;
-    char cookie[33];
-    for (int i = 0; i < 32; ++i) cookie[i] = "0123456789abcdef"[random() % 16];
-    cookie[32] = '\0';
-    // The server takes every cookie of its file at start; the client looks
-    // one up by display number, added once the number is known.
-    folder.write("xauth", "", 0600);
-    if (!xauth_add(":0", cookie)) return;
-    const std::string started = start_xvfb(pid, auth);
-    if (!started.empty() && xauth_add(started, cookie)) name = started;
-  }
-  ~AuthorizedDisplay() { stop(pid); }
-
-  bool xauth_add(const std::string& display, const char* cookie) const {
-    const pid_t p = spawn({"xauth", "-q", "-f", auth, "add", display, "MIT-MAGIC-COOKIE-1", cookie}, {});
-    return p > 0 && wait_for(p) == 0;
-  }
-};
 
 class EngineEndToEnd : public ::testing::Test {
  protected:
@@ -70,16 +43,8 @@ class EngineEndToEnd : public ::testing::Test {
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_GT(desk, 0);
 
-    // The test's own interpreter on the same display; the environment is
-    // put back at once, Tk has connected by then.
-    const std::string old_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    const std::string old_auth = std::getenv("XAUTHORITY") ? std::getenv("XAUTHORITY") : "";
-    setenv("DISPLAY", x.name.c_str(), 1);
-    setenv("XAUTHORITY", x.auth.c_str(), 1);
-    driver = std::make_unique<tk::Interp>();
-    old_display.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", old_display.c_str(), 1);
-    old_auth.empty() ? unsetenv("XAUTHORITY") : setenv("XAUTHORITY", old_auth.c_str(), 1);
-    driver->call({"wm", "withdraw", "."});
+    // The test's own interpreter on the same display.
+    driver = x.driver();
 
     const std::string self = driver->call({"tk", "appname"});
     ASSERT_TRUE(wait_until([&] {
