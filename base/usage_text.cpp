@@ -89,7 +89,8 @@ std::string quoted(std::string_view text) {
 }  // namespace
 
 std::string title(std::string_view name, std::string_view source) {
-  return ".TH " + quoted(name) + " 1 \"\" " + quoted(source) + " \"User Commands\"\n";
+  // No hyphenation: program and option names must read as they are typed.
+  return ".TH " + quoted(name) + " 1 \"\" " + quoted(source) + " \"User Commands\"\n.nh\n";
 }
 
 std::string section(std::string_view heading) { return ".SH " + quoted(heading) + "\n"; }
@@ -107,7 +108,8 @@ std::string item(const Item& item) {
 std::string groups(const std::vector<Group>& groups) {
   std::string out;
   for (const Group& group : groups) {
-    out += subsection(group.heading);
+    // A single group needs no heading of its own under OPTIONS.
+    if (groups.size() > 1) out += subsection(group.heading);
     for (const Item& i : group.items) out += item(i);
   }
   return out;

@@ -40,7 +40,7 @@ namespace roff {
 // and a "." or "'" that would start a line made plain text.
 std::string escaped(std::string_view text);
 
-// ".TH NAME 1 "" "SOURCE" "User Commands"".
+// ".TH NAME 1 "" "SOURCE" "User Commands"", hyphenation off.
 std::string title(std::string_view name, std::string_view source);
 std::string section(std::string_view heading);     // ".SH HEADING"
 std::string subsection(std::string_view heading);  // ".SS Heading"
@@ -48,7 +48,7 @@ std::string paragraph(std::string_view text);      // ".PP" and the text
 // ".TP" with the option in bold, its value (if any) in italics and the
 // meaning under them.
 std::string item(const Item& item);
-// Each group as a subsection of items.
+// Each group as a subsection of items (one group: the items alone).
 std::string groups(const std::vector<Group>& groups);
 std::string exit_statuses(const std::vector<ExitStatus>& statuses);
 
