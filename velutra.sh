@@ -1,15 +1,40 @@
 #!/usr/bin/env bash
 # Set-up, build and run in one step on a Debian machine.
-#   ./velutra.sh run    install what is missing, build, open the window
-#   ./velutra.sh test   install what is missing, build, run every test
+#   ./velutra.sh run    install what building and running need, build, open the window
+#   ./velutra.sh test   install what the tests need too, build everything, run every test
 # Packages are installed with apt-get, through sudo when not root.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+usage() {
+  echo "usage: $0 run|test" >&2
+  echo "  run   install what is missing, build, open the window" >&2
+  echo "  test  install what is missing, build, run every test (on a private X server)" >&2
+}
+
 mode=${1:-run}
+case "$mode" in
+  run | test) ;;
+  -h | --help | help)
+    usage
+    exit 0
+    ;;
+  *)
+    usage
+    exit 2
+    ;;
+esac
 build_dir=${VELUTRA_BUILD_DIR:-build}
 
-packages=(g++ cmake make pkg-config tcl-dev tk-dev libx11-dev libgtest-dev libgmock-dev libeigen3-dev xvfb xauth)
+# What building and running need; the tests add GoogleTest, an X server of
+# their own and xauth for the programs they start on it.
+packages=(g++ cmake make pkg-config tcl-dev tk-dev libeigen3-dev)
+configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF)
+if [ "$mode" = test ]; then
+  packages+=(libx11-dev libgtest-dev libgmock-dev xvfb xauth desktop-file-utils)
+  # The benchmarks are built with the tests, so they keep building.
+  configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVELUTRA_BENCH=ON)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,11 +44,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   echo "Installing: ${missing[*]}"
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+  # sudo resets the environment: the frontend is given to apt-get itself.
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build_dir" "${configure[@]}" >/dev/null
 cmake --build "$build_dir" -j"$(nproc)"
 
 case "$mode" in
@@ -31,15 +57,8 @@ case "$mode" in
     exec "$build_dir/VelutraDesk"
     ;;
   test)
-    run_tests=(ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 600)
-    if [ -n "${DISPLAY:-}" ]; then
-      "${run_tests[@]}"
-    else
-      xvfb-run -a -s "-screen 0 1280x1024x24" "${run_tests[@]}"
-    fi
-    ;;
-  *)
-    echo "usage: $0 run|test" >&2
-    exit 2
+    # The window tests start their own X server (a CTest fixture), with or
+    # without a display here.
+    ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 600
     ;;
 esac

@@ -24,6 +24,8 @@
 namespace velutra {
 
 inline constexpr const char* kCream = "#fffdd0";
+// The main window's class, which the desktop entry's StartupWMClass names.
+inline constexpr const char* kWindowClass = "VelutraDesk";
 
 // The result of handing an opened input file to its reader: the filled
 // table view, not yet placed, or why there is none. The INPUT command decides
@@ -65,7 +67,7 @@ class GUI {
   void run();
 
   // ---- window state ----
-  tk::Interp interp;
+  tk::Interp interp{kWindowClass};
   std::unique_ptr<Desktop> desktop;
 
   OptionTable dic = contract::initial_options();

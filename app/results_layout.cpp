@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "base/contract.hpp"
 #include "base/line_reader.hpp"
 #include "base/utf8.hpp"
 
@@ -31,11 +32,10 @@ PaneInsert summary_line(std::size_t r, std::string_view line, bool had_line_end)
   }
 }
 
-std::string summary_path(std::string_view engine_folder, std::string_view input_file) {
-  std::string path(engine_folder);
-  path += "/VLT_Results/VTSummary_";
-  path += input_file;
-  path += ".out";
+std::string summary_path(std::string_view results_folder, std::string_view input_file) {
+  std::string path(results_folder);
+  path += '/';
+  path += contract::summary_file_name(input_file);
   return path;
 }
 

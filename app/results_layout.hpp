@@ -37,8 +37,9 @@ PaneInsert results_title();
 // read with (the file's last line may have none).
 PaneInsert summary_line(std::size_t r, std::string_view line, bool had_line_end);
 
-// "VLT_Results/VTSummary_{input file}.out" in the engine's folder.
-std::string summary_path(std::string_view engine_folder, std::string_view input_file);
+// "VTSummary_{input file}.out" in `results_folder`, the folder the contract's
+// rule chose (contract::results_folder).
+std::string summary_path(std::string_view results_folder, std::string_view input_file);
 
 // Longest summary line shown. A longer line is a read failure: the text
 // widget lays out a line as a whole, and a huge one would freeze the window.

@@ -110,8 +110,39 @@ std::vector<std::string> engine_arguments(const std::string& engine, const std::
                                           const std::string& input_file, const OptionTable& options,
                                           const OptionTable& models);
 
-// The folder the engine leaves its summaries in, beside the executables.
+// The folder the engine leaves its summaries in.
 inline constexpr std::string_view results_folder_name = "VLT_Results";
+// Its parent in the user's data folder, when it cannot be beside the executables.
+inline constexpr std::string_view data_folder_name = "VelutraDesk";
+
+// Where the summaries of the user running the program go, decided by one rule
+// that the engine follows before it writes and the window after the engine
+// has written, so the window reads what the engine wrote:
+//  1. VLT_Results beside the executables, when the user can create it there
+//     or it is already a folder of the user's that the user can write;
+//  2. otherwise VelutraDesk/VLT_Results in the user's data folder, created as
+//     needed, open to the user alone.
+// A VLT_Results that belongs to another user is never used, so two users who
+// analyse files of the same name each keep their own summary; a symbolic link
+// named VLT_Results is followed only when it is the user's own. Beside
+// executables under /usr (other than /usr/local) nothing is written: that tree is the
+// package manager's.
+struct ResultsFolder {
+  std::string path;     // the folder, ready for a summary when `problem` is empty
+  std::string problem;  // one line: why no folder can take the summary
+  bool beside_executables = false;
+};
+ResultsFolder results_folder(const std::string& executable_folder, const std::string& data_home);
+// The same with the data folder of the running user.
+ResultsFolder results_folder(const std::string& executable_folder);
+
+// The rule in a few sentences, for the programs' help and manual pages.
+std::string where_summaries_go();
+
+// The user's data folder: $XDG_DATA_HOME when it is an absolute path, else
+// .local/share in $HOME (or, without HOME, in the home folder of the user's
+// account). Empty when none is known.
+std::string user_data_home();
 
 // "VTSummary_{file}.out" for the input file `file` (its name with extension).
 std::string summary_file_name(std::string_view input_file);

@@ -40,11 +40,9 @@ std::vector<Name> all_names() {
   std::vector<Name> names{{contract::path_key, Slot::folder, 0}, {contract::input_key, Slot::file, 0}};
   for (std::size_t k = 0; k < contract::options.size(); ++k) names.push_back({contract::options[k].key, Slot::option, k});
   for (std::size_t k = 0; k < contract::models.size(); ++k) names.push_back({contract::models[k].key, Slot::model, k});
-  names.push_back({"-threads", Slot::threads, 0});
+  names.push_back({threads_key, Slot::threads, 0});
   return names;
 }
-
-constexpr int kMaxThreads = 1024;
 
 // Stores an option's value, already accepted by the contract.
 void store_option(Settings& s, std::string_view key, std::string_view value) {

@@ -39,6 +39,11 @@ struct Settings {
   bool model(contract::Model m) const { return models[static_cast<std::size_t>(m)]; }
 };
 
+// The engine's own option, not sent by the window: worker threads from 0
+// (one per core) to kMaxThreads.
+inline constexpr std::string_view threads_key = "-threads";
+inline constexpr int kMaxThreads = 1024;
+
 struct CommandLineError {
   std::string message;  // one line, names the option
 };

@@ -22,6 +22,36 @@ inline std::uint64_t splitmix64(std::uint64_t& state) {
   return z ^ (z >> 31);
 }
 
+// The high and low 64 bits of the 128-bit product a * b. Written out in
+// 32-bit halves where the compiler has no 128-bit integer (32-bit targets,
+// or VELUTRA_NO_INT128 to try that path); both give the same bits.
+struct Wide {
+  std::uint64_t high, low;
+};
+
+inline Wide multiply_wide_portable(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t a_lo = a & 0xffffffffu, a_hi = a >> 32;
+  const std::uint64_t b_lo = b & 0xffffffffu, b_hi = b >> 32;
+  const std::uint64_t lo_lo = a_lo * b_lo;
+  const std::uint64_t hi_lo = a_hi * b_lo;
+  const std::uint64_t lo_hi = a_lo * b_hi;
+  const std::uint64_t hi_hi = a_hi * b_hi;
+  // The middle column's carries: each term is below 2^32, so this cannot overflow.
+  const std::uint64_t middle = (lo_lo >> 32) + (hi_lo & 0xffffffffu) + (lo_hi & 0xffffffffu);
+  return {hi_hi + (hi_lo >> 32) + (lo_hi >> 32) + (middle >> 32), (middle << 32) | (lo_lo & 0xffffffffu)};
+}
+
+#if defined(__SIZEOF_INT128__) && !defined(VELUTRA_NO_INT128)
+inline constexpr bool kNativeWide = true;
+inline Wide multiply_wide(std::uint64_t a, std::uint64_t b) {
+  const unsigned __int128 m = static_cast<unsigned __int128>(a) * b;
+  return {static_cast<std::uint64_t>(m >> 64), static_cast<std::uint64_t>(m)};
+}
+#else
+inline constexpr bool kNativeWide = false;
+inline Wide multiply_wide(std::uint64_t a, std::uint64_t b) { return multiply_wide_portable(a, b); }
+#endif
+
 // xoshiro256**: small state, fast, good equidistribution for simulation.
 class Rng {
  public:
@@ -50,16 +80,12 @@ class Rng {
   // Uniform whole number in [0, bound), bound > 0, without modulo bias.
   std::uint64_t below(std::uint64_t bound) {
     // Lemire's multiply-and-reject method.
-    unsigned __int128 m = static_cast<unsigned __int128>(next()) * bound;
-    auto low = static_cast<std::uint64_t>(m);
-    if (low < bound) {
+    Wide m = multiply_wide(next(), bound);
+    if (m.low < bound) {
       const std::uint64_t threshold = (0 - bound) % bound;
-      while (low < threshold) {
-        m = static_cast<unsigned __int128>(next()) * bound;
-        low = static_cast<std::uint64_t>(m);
-      }
+      while (m.low < threshold) m = multiply_wide(next(), bound);
     }
-    return static_cast<std::uint64_t>(m >> 64);
+    return m.high;
   }
 
  private:

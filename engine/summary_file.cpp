@@ -8,8 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "base/contract.hpp"
-#include "base/executable_folder.hpp"
 
 namespace velutra::engine {
 namespace {
@@ -20,14 +18,8 @@ std::string failure(const std::string& what, const std::string& path, int error)
 
 }  // namespace
 
-std::string results_folder() {
-  const std::string exe = executable_folder();
-  if (exe.empty()) return {};
-  return (exe == "/" ? std::string() : exe) + "/" + std::string(contract::results_folder_name);
-}
-
 std::optional<std::string> write_summary(const std::string& folder, const std::string& name, const std::string& text) {
-  if (folder.empty()) return std::string("cannot find the folder of the engine's executable");
+  if (folder.empty()) return std::string("no results folder was given");
   if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return failure("cannot create", folder, errno);
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0) return failure("cannot use", folder, errno);

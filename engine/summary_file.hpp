@@ -8,9 +8,6 @@
 
 namespace velutra::engine {
 
-// The results folder of the contract, beside the running executable.
-std::string results_folder();
-
 // Creates `folder` when it is missing (its parent must exist). Returns the
 // message of what failed, or nothing when the summary is in place.
 std::optional<std::string> write_summary(const std::string& folder, const std::string& name, const std::string& text);

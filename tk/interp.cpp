@@ -128,18 +128,30 @@ struct Interp::Registration {
   std::string on_exception;
 };
 
-Interp::Interp() {
+Interp::Interp(const std::string& window_class) {
   static const bool found = [] {
     Tcl_FindExecutable(nullptr);
     return true;
   }();
   (void)found;
   interp_ = Tcl_CreateInterp();
+  if (!window_class.empty()) {
+    // Tk_Init reads its options from the variable argv; its class would be
+    // the name with all but the first letter lowered, so the class is set
+    // on its own below.
+    std::string name = window_class;
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    Obj argv = Obj::list({"-name", name});
+    Tcl_SetVar2Ex(interp_, "argv", nullptr, argv.get(), TCL_GLOBAL_ONLY);
+  }
   if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
     std::string message = Tcl_GetStringResult(interp_);
     Tcl_DeleteInterp(interp_);
     throw TclError(message);
   }
+  // Before any widget exists, so every option lookup sees the class; Tk also
+  // writes it into the main window's WM_CLASS property.
+  if (!window_class.empty()) Tk_SetClass(Tk_MainWindow(interp_), window_class.c_str());
 }
 
 Interp::~Interp() {

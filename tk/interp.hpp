@@ -93,8 +93,11 @@ class Command {
 // One Tcl interpreter with Tk loaded in it; owns the commands it registers.
 class Interp {
  public:
-  // Creates the interpreter and loads Tk, which needs a display.
-  Interp();
+  // Creates the interpreter and loads Tk, which needs a display. A
+  // `window_class` gives the main window that class (a window manager reads
+  // it to match the window with its desktop entry) and the application its
+  // name, the class in lower case.
+  explicit Interp(const std::string& window_class = {});
   ~Interp();
   Interp(const Interp&) = delete;
   Interp& operator=(const Interp&) = delete;

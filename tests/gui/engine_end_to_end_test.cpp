@@ -1,67 +1,24 @@
 // The real program and the real engine side by side: both executables
 // copied into one folder, started on a private X server, and driven the way
-// a user would: INPUT, the file chooser, RUN, the "Info" box. The test talks
-// to the program through Tk's send, which needs an X server with access
-// control, so the server gets an authorization cookie of its own.
+// a user would: INPUT, the file chooser, RUN, the "Info" box.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <functional>
-#include <random>
 #include <thread>
 
 #include "helpers/child_process.hpp"
+#include "helpers/remote_window.hpp"
 #include "helpers/temp_folder.hpp"
 #include "helpers/wait.hpp"
-#include "tk/interp.hpp"
 
 namespace velutra::testing {
 namespace {
 
 const std::string kExamples = VELUTRA_EXAMPLES;
-
-// An Xvfb with an authorization file; the display number comes back
-// through a pipe. One serves the whole test process and ends with it: Tk
-// keeps a process's connection to a display open until the process ends and
-// ends the process when that server goes, so a server the test's own
-// interpreter has used must outlive every later test of the process.
-struct AuthorizedDisplay {
-  TempFolder folder{"velutra-display"};
-  pid_t pid = -1;
-  std::string name;
-  std::string auth = folder / "xauth";
-
-  static const AuthorizedDisplay& shared() {
-    static const AuthorizedDisplay display;
-    return display;
-  }
-
-  AuthorizedDisplay() {
-    std::random_device random;
-    char cookie[33];
-    for (int i = 0; i < 32; ++i) cookie[i] = "0123456789abcdef"[random() % 16];
-    cookie[32] = '\0';
-    // The server takes every cookie of its file at start; the client looks
-    // one up by display number, added once the number is known.
-    folder.write("xauth", "", 0600);
-    if (!xauth_add(":0", cookie)) return;
-    const std::string started = start_xvfb(pid, auth);
-    if (!started.empty() && xauth_add(started, cookie)) name = started;
-  }
-
-  bool xauth_add(const std::string& display, const char* cookie) const {
-    const pid_t p = spawn({"/usr/bin/xauth", "-q", "-f", auth, "add", display, "MIT-MAGIC-COOKIE-1", cookie}, {});
-    return p > 0 && wait_for(p) == 0;
-  }
-};
 
 class EngineEndToEnd : public ::testing::Test {
  protected:
@@ -71,6 +28,8 @@ class EngineEndToEnd : public ::testing::Test {
       std::filesystem::copy_file(from, folder / from.filename().string());
     }
     ASSERT_FALSE(x.name.empty()) << "Xvfb did not start";
+    driver = x.driver();
+    const std::vector<std::string> known{driver->call({"tk", "appname"})};
     // The program's console lines go to a file of the test's.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -78,113 +37,30 @@ class EngineEndToEnd : public ::testing::Test {
     desk = spawn({folder / "VelutraDesk"}, {"DISPLAY=" + x.name, "XAUTHORITY=" + x.auth}, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_GT(desk, 0);
-
-    // The test's own interpreter on the same display; the environment is
-    // put back at once, Tk has connected by then.
-    const std::string old_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    const std::string old_auth = std::getenv("XAUTHORITY") ? std::getenv("XAUTHORITY") : "";
-    setenv("DISPLAY", x.name.c_str(), 1);
-    setenv("XAUTHORITY", x.auth.c_str(), 1);
-    driver = std::make_unique<tk::Interp>();
-    old_display.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", old_display.c_str(), 1);
-    old_auth.empty() ? unsetenv("XAUTHORITY") : setenv("XAUTHORITY", old_auth.c_str(), 1);
-    driver->call({"wm", "withdraw", "."});
-
-    const std::string self = driver->call({"tk", "appname"});
-    ASSERT_TRUE(wait_until([&] {
-      for (const std::string& name : tk::split_list(*driver, driver->call({"winfo", "interps"}))) {
-        if (name != self) app = name;
-      }
-      return !app.empty() && remote({"winfo", "ismapped", "."}) == "1";
-    })) << "the program did not come up";
+    const std::string app = new_application(*driver, known);
+    ASSERT_FALSE(app.empty()) << "the program did not come up";
+    window = std::make_unique<RemoteWindow>(*driver, app);
   }
 
   void TearDown() override {
-    if (driver && !app.empty()) driver->try_call({"send", app, "after 0 {destroy .}"});
+    if (window) window->close();
     if (desk > 0) {
-      for (int i = 0; i < 100 && waitpid(desk, nullptr, WNOHANG) == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
+      wait_until([&] { return waitpid(desk, nullptr, WNOHANG) != 0; }, std::chrono::seconds(2));
       stop(desk);
     }
+    window.reset();
     driver.reset();
   }
 
-  // One command run in the program, given as words; its result.
-  std::string remote(std::initializer_list<tk::Obj> words) {
-    std::string result;
-    if (!try_remote(words, result)) throw tk::TclError(result);
-    return result;
-  }
-  bool try_remote(std::initializer_list<tk::Obj> words, std::string& result) {
-    try {
-      result = driver->call({"send", app, tk::Obj::list(words).str()});
-      return true;
-    } catch (const tk::TclError& e) {
-      result = e.what();
-      return false;
-    }
-  }
-  // The same from the program's own event loop, without waiting for it: for
-  // commands that open a modal box. (Run inside the command that Tk's send
-  // delivers, a modal box would take later sends into its own loop.)
-  void remote_later(std::initializer_list<tk::Obj> words) {
-    driver->call({"send", app, tk::Obj::list({"after", "0", tk::Obj::list(words)}).str()});
-  }
-  bool remote_true(std::initializer_list<tk::Obj> words) {
-    std::string result;
-    return try_remote(words, result) && result == "1";
-  }
-
-  static bool wait_until(const std::function<bool()>& condition) {
-    return testing::wait_until(condition, std::chrono::seconds(20));
-  }
-
-  // INPUT, then the chooser answered with `path` and its Open button.
-  void choose(const std::string& path) {
-    remote_later({".input_box.inner.input", "invoke"});
-    ASSERT_TRUE(wait_until([&] {
-      return remote_true({"winfo", "exists", ".__tk_filedialog"}) && remote_true({"winfo", "ismapped", ".__tk_filedialog"});
-    })) << "no file chooser";
-    remote({".__tk_filedialog.contents.f2.ent", "delete", "0", "end"});
-    remote({".__tk_filedialog.contents.f2.ent", "insert", "0", path});
-    remote_later({".__tk_filedialog.contents.f2.ok", "invoke"});
-    ASSERT_TRUE(wait_until([&] {
-      return !remote_true({"winfo", "ismapped", ".__tk_filedialog"}) &&
-             !remote_true({"winfo", "ismapped", ".frame_borde4"}) && !remote_true({".container5.run", "instate", "disabled"});
-    })) << path << " did not load; an error box: " << box_text();
-  }
-
-  std::string box_text() {
-    std::string text;
-    if (remote_true({"winfo", "exists", ".__tk__messagebox"})) try_remote({".__tk__messagebox.msg", "cget", "-text"}, text);
-    return text;
-  }
-
-  // RUN, then the "Info" box closed with OK.
-  void run_and_close_info() {
-    remote_later({".container5.run", "invoke"});
-    ASSERT_TRUE(wait_until([&] {
-      return remote_true({"winfo", "exists", ".__tk__messagebox"}) && remote_true({"winfo", "ismapped", ".__tk__messagebox"});
-    })) << "no box after RUN";
-    EXPECT_EQ(remote({"wm", "title", ".__tk__messagebox"}), "Info");
-    EXPECT_EQ(box_text(), "Velutra finished!");
-    remote_later({".__tk__messagebox.ok", "invoke"});
-    ASSERT_TRUE(wait_until([&] { return remote_true({"winfo", "ismapped", ".frame_borde4"}); })) << "no results";
-  }
-
-  std::string pane_line(int n) {
-    return remote({".frame_borde4.inner.resultado", "get", std::to_string(n) + ".0", std::to_string(n) + ".end"});
-  }
   std::string tags_at(const std::string& index) {
-    return remote({".frame_borde4.inner.resultado", "tag", "names", index});
+    return window->remote({".frame_borde4.inner.resultado", "tag", "names", index});
   }
 
   TempFolder folder{"velutra end to end [1] $x"};
   const AuthorizedDisplay& x = AuthorizedDisplay::shared();
   pid_t desk = -1;
   std::unique_ptr<tk::Interp> driver;
-  std::string app;
+  std::unique_ptr<RemoteWindow> window;
 };
 
 TEST_F(EngineEndToEnd, DiscreteAndContinuousFilesRunAndShowTheirSummaries) {
@@ -200,33 +76,36 @@ TEST_F(EngineEndToEnd, DiscreteAndContinuousFilesRunAndShowTheirSummaries) {
        "population",
        " Mating is assortative (r = "},
   };
+  RemoteWindow& w = *window;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    choose(kExamples + "/" + c.file);
-    if (HasFatalFailure()) return;
-    run_and_close_info();
-    if (HasFatalFailure()) return;
+    ASSERT_TRUE(w.choose(kExamples + "/" + c.file)) << "did not load; an error box: " << w.box_text();
+    w.press_run();
+    ASSERT_TRUE(wait_until([&] { return w.box_is_open(); })) << "no box after RUN";
+    EXPECT_EQ(w.remote({"wm", "title", ".__tk__messagebox"}), "Info");
+    EXPECT_EQ(w.box_text(), "Velutra finished!");
+    ASSERT_TRUE(w.close_box_and_wait_for_results()) << "no results";
 
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / ("VLT_Results/VTSummary_" + std::string(c.file) + ".out")));
-    EXPECT_EQ(pane_line(1), "RESULTS");
-    EXPECT_EQ(pane_line(3), c.headline);
-    EXPECT_EQ(pane_line(5).rfind(c.conclusion_start, 0), 0u) << pane_line(5);
+    EXPECT_EQ(w.pane_line(1), "RESULTS");
+    EXPECT_EQ(w.pane_line(3), c.headline);
+    EXPECT_EQ(w.pane_line(5).rfind(c.conclusion_start, 0), 0u) << w.pane_line(5);
     EXPECT_EQ(tags_at("3.1"), "normal");
     EXPECT_EQ(tags_at("5.1"), "normal verde");  // the conclusion, in green
     EXPECT_EQ(tags_at("7.1"), "normal");
-    EXPECT_FALSE(remote_true({".container5.run", "instate", "disabled"}));
+    EXPECT_FALSE(w.remote_true({".container5.run", "instate", "disabled"}));
   }
   EXPECT_NE(folder.read("console").find("Summary file found: " + folder.path() + "/VLT_Results/VTSummary_body_length.csv.out"),
             std::string::npos)
       << folder.read("console");
 
   // Closing the window ends the program with status 0.
-  remote_later({"destroy", "."});
+  w.remote_later({"destroy", "."});
   int status = -1;
   ASSERT_TRUE(wait_until([&] { return waitpid(desk, &status, WNOHANG) == desk; }));
   desk = -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  app.clear();
+  window.reset();
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ extern char** environ;
 namespace velutra::testing {
 
 // Starts argv[0] with this process's environment, less its display settings,
-// plus `extra_env` ("NAME=value"). Returns the process id, or -1.
+// plus `extra_env` ("NAME=value"). A name without "/" is looked up on PATH.
+// Returns the process id, or -1.
 inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env,
                    posix_spawn_file_actions_t* actions = nullptr) {
   std::vector<char*> args;
@@ -34,7 +35,10 @@ inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::
   for (std::string& e : env_text) env.push_back(e.data());
   env.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, args[0], actions, nullptr, args.data(), env.data()) != 0) return -1;
+  const bool on_path = argv[0].find('/') == std::string::npos;
+  const int error = on_path ? posix_spawnp(&pid, args[0], actions, nullptr, args.data(), env.data())
+                            : posix_spawn(&pid, args[0], actions, nullptr, args.data(), env.data());
+  if (error != 0) return -1;
   return pid;
 }
 
@@ -60,7 +64,7 @@ inline void stop(pid_t& pid) {
 inline std::string start_xvfb(pid_t& pid, const std::string& auth_file = {}) {
   int fds[2];
   if (pipe(fds) != 0) return {};
-  std::vector<std::string> argv{"/usr/bin/Xvfb", "-displayfd", "3"};
+  std::vector<std::string> argv{"Xvfb", "-displayfd", "3"};
   if (!auth_file.empty()) argv.insert(argv.end(), {"-auth", auth_file});
   argv.insert(argv.end(), {"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
   std::vector<char*> args;
@@ -75,7 +79,7 @@ inline std::string start_xvfb(pid_t& pid, const std::string& auth_file = {}) {
     dup2(fds[1], 3);
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, 2);
-    execv(args[0], args.data());
+    execvp(args[0], args.data());  // found on PATH
     _exit(127);
   }
   close(fds[1]);

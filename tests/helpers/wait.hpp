@@ -9,7 +9,8 @@ namespace velutra::testing {
 
 // Checks `condition` until it holds or `timeout` has passed; between checks
 // it runs `pump` (processing a window's events, say), or else waits 20 ms.
-inline bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+inline bool wait_until(const std::function<bool()>& condition,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(20),
                        const std::function<void()>& pump = {}) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "base/contract.hpp"
 #include "helpers/temp_folder.hpp"
 
 namespace {
@@ -36,6 +37,9 @@ int run_process(const TempFolder& folder, const std::vector<std::string>& argv, 
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    // A summary that cannot go beside the engine goes to the test's data
+    // folder, never the user's.
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     execv(args[0], args.data());
     _exit(127);
   }
@@ -97,12 +101,46 @@ TEST_F(EngineProcess, FailedWriteKeepsTheOldSummary) {
   EXPECT_EQ(entries, 1u);
 
   if (geteuid() != 0) {  // permissions do not bind the superuser
+    // A results folder the user cannot write: the summary goes to the data folder.
     std::filesystem::permissions(folder / "VLT_Results", std::filesystem::perms::owner_read |
                                                              std::filesystem::perms::owner_exec);
-    EXPECT_NE(run_process(folder, args({"-IC", "BIC"})), 0);
+    EXPECT_EQ(run_process(folder, args({"-IC", "BIC"})), 0);
     std::filesystem::permissions(folder / "VLT_Results", std::filesystem::perms::owner_all);
     EXPECT_EQ(folder.read("VLT_Results/VTSummary_" + input + ".out"), old);
+    EXPECT_NE(folder.read("data/VelutraDesk/VLT_Results/VTSummary_" + input + ".out"), old);
   }
+}
+
+TEST_F(EngineProcess, AnswersHelpAndVersion) {
+  // Where an option name stands, after other options too.
+  ASSERT_EQ(run_process(folder, {engine(), "-path", "x", "--help"}), 0);
+  EXPECT_EQ(folder.read("stdout").rfind("Usage: ", 0), 0u);
+  ASSERT_EQ(run_process(folder, {engine(), "--help"}), 0);
+  const std::string help = folder.read("stdout");
+  EXPECT_EQ(help.rfind("Usage: Velutra_v1.2.2_U -path FOLDER -input FILE", 0), 0u) << help;
+  // Every option of the contract with its value range and its default.
+  for (const velutra::contract::OptionRule& rule : velutra::contract::options) {
+    const std::string line = "  " + std::string(rule.key) + " ";
+    const std::size_t at = help.find(line);
+    ASSERT_NE(at, std::string::npos) << rule.key;
+    const std::string entry = help.substr(at, help.find("\n  -", at + 1) - at);
+    EXPECT_NE(entry.find("(default " + std::string(rule.initial) + ")"), std::string::npos) << entry;
+  }
+  for (const velutra::contract::ModelRule& rule : velutra::contract::models) {
+    EXPECT_NE(help.find("  " + std::string(rule.key) + " 0|1"), std::string::npos) << rule.key;
+  }
+  for (const char* status : {"  0  the summary is written", "  2  the command line is wrong",
+                             "  3  the input file is refused", "  4  the summary cannot be written"}) {
+    EXPECT_NE(help.find(status), std::string::npos) << status;
+  }
+  EXPECT_EQ(folder.read("stderr"), "");
+  EXPECT_FALSE(std::filesystem::exists(folder / "VLT_Results"));
+
+  ASSERT_EQ(run_process(folder, {engine(), "--version"}), 0);
+  EXPECT_EQ(folder.read("stdout"), "Velutra_v1.2.2_U (VelutraDesk) 1.2.2\n");
+  // A value that reads --help is a value.
+  EXPECT_EQ(run_process(folder, {engine(), "-input", "--help", "-path", input_folder}), 3);
+  EXPECT_NE(folder.read("stderr").find("--help"), std::string::npos);
 }
 
 }  // namespace

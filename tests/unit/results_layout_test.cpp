@@ -106,7 +106,7 @@ TEST(ResultsLayout, ReadStopsAtABadLineAndKeepsTheLinesBeforeIt) {
 }
 
 TEST(ResultsLayout, SummaryFileBesideTheEngineKeepsTheInputsExtension) {
-  EXPECT_EQ(summary_path("/opt/v d", "mates.txt"), "/opt/v d/VLT_Results/VTSummary_mates.txt.out");
+  EXPECT_EQ(summary_path("/opt/v d/VLT_Results", "mates.txt"), "/opt/v d/VLT_Results/VTSummary_mates.txt.out");
 
   TempFolder folder;
   const auto count = [](const std::string& path) {
@@ -114,7 +114,7 @@ TEST(ResultsLayout, SummaryFileBesideTheEngineKeepsTheInputsExtension) {
     return std::make_pair(read_summary_file(path, [&](const PaneInsert&) { ++n; }), n);
   };
   folder.write("VLT_Results/VTSummary_mates.txt.out", "a\nb\n");
-  const auto [read, lines] = count(summary_path(folder.path(), "mates.txt"));
+  const auto [read, lines] = count(summary_path(folder / "VLT_Results", "mates.txt"));
   EXPECT_EQ(read.outcome, SummaryRead::Outcome::complete);
   EXPECT_EQ(lines, 2u);
 

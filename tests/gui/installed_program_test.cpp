@@ -1,0 +1,224 @@
+// The program as a packager installs it and as its users run it: this
+// build installed into a prefix of the test's that the users cannot write,
+// the window and the engine started as other, unprivileged users (so the
+// test needs root), an example loaded and RUN pressed. Each user's summary
+// goes to that user's data folder; two users who analyse files of the same
+// name at once each get their own.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "helpers/remote_window.hpp"
+
+namespace velutra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A user the test runs programs as: an account's ids and a home of the
+// test's, owned by that user.
+struct User {
+  uid_t uid;
+  gid_t gid;
+  std::string home;
+};
+
+// nobody, and a user id with no account, which the kernel takes all the
+// same: the test adds no account to the system.
+std::vector<std::pair<uid_t, gid_t>> unprivileged_ids() {
+  std::vector<std::pair<uid_t, gid_t>> ids;
+  if (const passwd* nobody = getpwnam("nobody")) ids.emplace_back(nobody->pw_uid, nobody->pw_gid);
+  for (uid_t uid = 64999; uid > 60000 && ids.size() < 2; --uid) {
+    if (!getpwuid(uid) && !getgrgid(uid)) ids.emplace_back(uid, uid);
+  }
+  return ids;
+}
+
+// Starts `argv` as `user`, in the user's home, with only the environment a
+// desktop session would give it; standard output and error go to `log`.
+pid_t start_as(const User& user, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               const std::string& log) {
+  std::vector<std::string> environment{"HOME=" + user.home, "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+  environment.insert(environment.end(), env.begin(), env.end());
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0) _exit(126);
+    if (chdir(user.home.c_str()) != 0) _exit(126);
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(126);
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uid_t owner_of(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
+}
+
+class InstalledProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) {
+      GTEST_SKIP() << "runs the installed program as other users, which needs root: run the tests as root to try it";
+    }
+    // Other users pass through the test's folder to reach the prefix.
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    const pid_t install = spawn({VELUTRA_CMAKE, "--install", VELUTRA_BUILD_DIR, "--prefix", prefix()}, {});
+    ASSERT_EQ(wait_for(install), 0) << "cmake --install failed";
+    ASSERT_TRUE(fs::is_regular_file(prefix() + "/bin/VelutraDesk"));
+    ASSERT_TRUE(fs::is_regular_file(prefix() + "/bin/Velutra_v1.2.2_U"));
+
+    const auto ids = unprivileged_ids();
+    ASSERT_GE(ids.size(), 2u) << "no two unprivileged user ids";
+    for (std::size_t k = 0; k < 2; ++k) {
+      const std::string home = folder / ("home " + std::to_string(k));
+      fs::create_directory(home);
+      ASSERT_EQ(::chown(home.c_str(), ids[k].first, ids[k].second), 0);
+      ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
+      users.push_back({ids[k].first, ids[k].second, home});
+    }
+    ASSERT_FALSE(x.name.empty()) << "Xvfb did not start";
+    driver = x.driver();
+  }
+
+  void TearDown() override {
+    for (RemoteWindow& w : windows) w.close();
+    for (pid_t& pid : programs) {
+      for (int i = 0; i < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      stop(pid);
+    }
+    windows.clear();
+    driver.reset();
+  }
+
+  std::string prefix() const { return folder / "prefix"; }
+  std::string examples() const { return prefix() + "/share/doc/velutradesk/examples"; }
+  std::string data_folder(const User& user) const { return user.home + "/.local/share/VelutraDesk/VLT_Results"; }
+
+  // The installed window, started as `user`, once its window is up.
+  RemoteWindow& open_window(const User& user) {
+    std::vector<std::string> known;
+    for (const RemoteWindow& w : windows) known.push_back(w.app());
+    known.push_back(driver->call({"tk", "appname"}));
+    programs.push_back(start_as(user, {prefix() + "/bin/VelutraDesk"}, {"DISPLAY=" + x.name, "XAUTHORITY=" + x.auth},
+                                user.home + "/console"));
+    const std::string app = new_application(*driver, known);
+    windows.emplace_back(*driver, app);
+    return windows.back();
+  }
+
+  TempFolder folder{"velutra installed"};
+  const AuthorizedDisplay& x = AuthorizedDisplay::shared();
+  std::vector<User> users;
+  std::unique_ptr<tk::Interp> driver;
+  std::vector<RemoteWindow> windows;
+  std::vector<pid_t> programs;
+};
+
+TEST_F(InstalledProgram, AnUnwritablePrefixSendsTheSummaryToTheUsersDataFolder) {
+  const User& user = users[0];
+  RemoteWindow& window = open_window(user);
+  ASSERT_FALSE(window.app().empty()) << "the installed program did not come up: " << read_file(user.home + "/console");
+
+  ASSERT_TRUE(window.choose(examples() + "/wing_pattern.txt")) << "the example did not load: " << window.box_text();
+  window.press_run();
+  ASSERT_TRUE(wait_until([&] { return window.box_is_open(); })) << "no box after RUN";
+  EXPECT_EQ(window.box_text(), "Velutra finished!");
+  ASSERT_TRUE(window.close_box_and_wait_for_results());
+
+  // Shown in the window and written in the user's data folder, private to the user.
+  const std::string summary = data_folder(user) + "/VTSummary_wing_pattern.txt.out";
+  EXPECT_EQ(window.pane_line(3),
+            " Velutra summary of wing_pattern.txt: discrete format 0, 3 female x 3 male types, 69 matings");
+  ASSERT_TRUE(fs::is_regular_file(summary));
+  EXPECT_EQ(owner_of(summary), user.uid);
+  EXPECT_EQ(fs::status(data_folder(user)).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(read_file(summary).rfind("Velutra summary of wing_pattern.txt:", 0), 0u);
+  EXPECT_FALSE(fs::exists(prefix() + "/bin/VLT_Results"));
+  const std::string console = read_file(user.home + "/console");
+  EXPECT_NE(console.find("Summary file found: " + summary), std::string::npos) << console;
+
+  // The engine run by hand as the same user leaves its summary there too.
+  const pid_t engine = start_as(user,
+                                {prefix() + "/bin/Velutra_v1.2.2_U", "-path", examples() + "/", "-input",
+                                 "body_length.csv", "-numiter", "200"},
+                                {}, user.home + "/engine.log");
+  EXPECT_EQ(wait_for(engine), 0) << read_file(user.home + "/engine.log");
+  EXPECT_TRUE(fs::is_regular_file(data_folder(user) + "/VTSummary_body_length.csv.out"));
+  EXPECT_NE(read_file(user.home + "/engine.log").find("summary written to " + data_folder(user)), std::string::npos);
+}
+
+// With the executables' folder open to everyone (sticky, as /tmp is), the
+// first user to run makes VLT_Results there and the other keeps to the data
+// folder: neither reads or replaces the other's summary.
+TEST_F(InstalledProgram, TwoUsersAnalysingFilesOfTheSameNameAtOnceEachGetTheirOwnSummary) {
+  ASSERT_EQ(::chmod((prefix() + "/bin").c_str(), 01777), 0);
+  // Two different files, both named mates.txt.
+  const std::string tables[] = {read_file(examples() + "/wing_pattern.txt"),
+                                "#format\n3\n# types\n2 2\n#matings\n7 1\n2 5\n"};
+  // How each summary's headline starts.
+  const std::string headlines[] = {" Velutra summary of mates.txt: discrete format 0, 3 female x 3 male types",
+                                   " Velutra summary of mates.txt: discrete format 3, 2 female x 2 male types"};
+  for (std::size_t k = 0; k < 2; ++k) {
+    const std::string input = users[k].home + "/mates.txt";
+    std::ofstream(input) << tables[k];
+    ASSERT_EQ(::chown(input.c_str(), users[k].uid, users[k].gid), 0);
+  }
+
+  for (std::size_t k = 0; k < 2; ++k) {
+    RemoteWindow& window = open_window(users[k]);
+    ASSERT_FALSE(window.app().empty()) << "the program of user " << k << " did not come up";
+    ASSERT_TRUE(window.choose(users[k].home + "/mates.txt")) << window.box_text();
+  }
+  // At once: both RUNs pressed before either box is closed.
+  for (RemoteWindow& window : windows) window.press_run();
+  for (RemoteWindow& window : windows) {
+    ASSERT_TRUE(wait_until([&] { return window.box_is_open(); })) << "no box after RUN";
+    EXPECT_EQ(window.box_text(), "Velutra finished!");
+  }
+  for (RemoteWindow& window : windows) ASSERT_TRUE(window.close_box_and_wait_for_results());
+
+  const std::string shared = prefix() + "/bin/VLT_Results";
+  for (std::size_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE("user " + std::to_string(k));
+    const std::string shown = windows[k].pane_line(3);
+    EXPECT_EQ(shown.rfind(headlines[k], 0), 0u) << shown;
+    // Beside the executables for the user who made that folder, in the data
+    // folder for the other.
+    const bool owns_shared = owner_of(shared) == users[k].uid;
+    const std::string summary = (owns_shared ? shared : data_folder(users[k])) + "/VTSummary_mates.txt.out";
+    ASSERT_TRUE(fs::is_regular_file(summary));
+    EXPECT_EQ(owner_of(summary), users[k].uid);
+    const std::string text = read_file(summary);
+    EXPECT_EQ(" " + text.substr(0, text.find('\n')), shown);
+    EXPECT_NE(read_file(users[k].home + "/console").find("Summary file found: " + summary), std::string::npos);
+  }
+  EXPECT_TRUE(owner_of(shared) == users[0].uid || owner_of(shared) == users[1].uid);
+}
+
+}  // namespace
+}  // namespace velutra::testing
