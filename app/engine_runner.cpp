@@ -76,7 +76,9 @@ void ProgressLines::feed(const char* bytes, std::size_t n) {
     }
     if (!lf) break;
     if (!skipping_) {
-      if (const std::optional<double> f = progress_fraction(line_)) latest_ = f;
+      if (const std::optional<double> f = progress_fraction(line_)) {
+        if (!furthest_ || *f > *furthest_) furthest_ = f;
+      }
     }
     line_.clear();
     skipping_ = false;

@@ -49,14 +49,15 @@ class StreamTail {
 class ProgressLines {
  public:
   void feed(const char* bytes, std::size_t n);
-  // The fraction of the last progress line read so far, if any.
-  std::optional<double> latest() const { return latest_; }
+  // The largest fraction read so far, if any: progress never goes back, and
+  // lines read together are seen together.
+  std::optional<double> furthest() const { return furthest_; }
 
  private:
   static constexpr std::size_t kLongest = 64;
   std::string line_;
   bool skipping_ = false;  // inside a line too long to be a progress line
-  std::optional<double> latest_;
+  std::optional<double> furthest_;
 };
 
 struct EngineRun {
@@ -122,7 +123,7 @@ class EngineProcess {
   // Sends `signal` to the engine while it runs.
   void send(int signal);
 
-  std::optional<double> progress() const { return progress_.latest(); }
+  std::optional<double> progress() const { return progress_.furthest(); }
 
   // How the run went. Call once the engine has ended and reading stopped.
   EngineRun result();

@@ -52,10 +52,12 @@ inline void stop(pid_t& pid) {
   }
 }
 
-// Starts an Xvfb of the tests' own (with `auth_file` when not empty) and
+// Starts an Xvfb of the tests' own (with `auth_file` when not empty; with
+// its screen of `screen` pixels and `dpi` dots per inch when given) and
 // returns its display name (":N"), or empty text. The number comes back
 // through a pipe, so no two servers pick the same one.
-inline std::string start_xvfb(pid_t& pid, const std::string& auth_file = {}) {
+inline std::string start_xvfb(pid_t& pid, const std::string& auth_file = {},
+                              const std::string& screen = "1280x1024x24", int dpi = 0) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   posix_spawn_file_actions_t actions;
@@ -64,7 +66,8 @@ inline std::string start_xvfb(pid_t& pid, const std::string& auth_file = {}) {
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> argv{"/usr/bin/Xvfb", "-displayfd", "3"};
   if (!auth_file.empty()) argv.insert(argv.end(), {"-auth", auth_file});
-  argv.insert(argv.end(), {"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+  if (dpi > 0) argv.insert(argv.end(), {"-dpi", std::to_string(dpi)});
+  argv.insert(argv.end(), {"-screen", "0", screen, "-nolisten", "tcp"});
   pid = spawn(argv, {}, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
