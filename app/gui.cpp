@@ -69,8 +69,9 @@ void GUI::configure_styles() {
     interp.call({"ttk::style", "configure", "TEntry", "-padding", px(1), "-insertwidth", px(1)});
     interp.call({"ttk::style", "configure", "TCheckbutton", "-padding", px(2), "-indicatorsize", px(10),
                  "-indicatormargin", Obj::list({px(1), px(1), px(4), px(1)})});
-    interp.call({"ttk::style", "configure", "green.Horizontal.TProgressbar", "-thickness", px(15),
-                 "-borderwidth", px(1)});
+    // The bar is 18 pixels thick at 96 dpi: its trough's 2-pixel border on
+    // each side and a bar of the theme's arrow size, 14.
+    interp.call({"ttk::style", "configure", "green.Horizontal.TProgressbar", "-arrowsize", px(18) - 4});
   }
 }
 

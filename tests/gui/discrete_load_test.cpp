@@ -119,6 +119,9 @@ TEST_F(DiscreteLoadTest, ARefusedFileAfterAGoodOneLeavesNoTableAndRunOff) {
       {"short_males.txt", "short_males.txt holds 2 premating male numbers for 3 male types"},
       {"not_utf8.txt", "Line 6 of not_utf8.txt is not UTF-8 text"},
       {"nul_byte.txt", "Line 6 of nul_byte.txt holds a NUL byte: this is not a text file"},
+      // Once fatal: a typo in a file must not close the window.
+      {"fatal_format.txt", "wrong format number 7in fatal_format.txt"},
+      {"fatal_rows.txt", "number of rows 2 do not match number of female types 3 in fatal_rows.txt"},
   };
   for (const Case& c : cases) {
     choose(fixture("format2.txt"));
@@ -136,28 +139,6 @@ TEST_F(DiscreteLoadTest, ARefusedFileAfterAGoodOneLeavesNoTableAndRunOff) {
   }
   choose("");
   EXPECT_FALSE(run_enabled());
-}
-
-TEST_F(DiscreteLoadTest, AFatalFileEndsTheProgramAfterItsBox) {
-  struct Case {
-    const char* file;
-    const char* box;
-  };
-  const Case cases[] = {
-      {"fatal_format.txt", "wrong format number 7in fatal_format.txt"},
-      {"fatal_rows.txt", "number of rows 2 do not match number of female types 3 in fatal_rows.txt"},
-  };
-  for (const Case& c : cases) {
-    desktop->errors.clear();
-    desktop->exit_status.reset();
-    bool ended_before_box = false;
-    desktop->on_error = [&](const std::string&) { ended_before_box = desktop->exit_status.has_value(); };
-    choose(fixture(c.file));
-    EXPECT_EQ(desktop->errors, std::vector<std::string>{c.box});
-    EXPECT_FALSE(ended_before_box);
-    EXPECT_EQ(desktop->exit_status, 1) << c.file;
-    EXPECT_FALSE(gui->table1);
-  }
 }
 
 TEST_F(DiscreteLoadTest, TooManyTypesToShowGetABoxNotAHang) {
@@ -187,8 +168,8 @@ TEST_F(DiscreteLoadTest, TooManyTypesToShowGetABoxNotAHang) {
 }
 
 // The real desktop in a child process: the box is Tk's own message box,
-// closed here by pressing its OK button, and the program's exit status is
-// the child's.
+// closed here by pressing its OK button; the child then tells whether its
+// window is still there, and its exit status is the program's.
 class RealDesktopForFatalFile : public Desktop {
  public:
   explicit RealDesktopForFatalFile(std::string file) : file_(std::move(file)), real_(make_tk_desktop()) {}
@@ -217,13 +198,14 @@ class RealDesktopForFatalFile : public Desktop {
 
 TEST(DiscreteLoadChild, OpensTheFileNamedInItsEnvironment) {
   const char* file = std::getenv("VELUTRA_FATAL_CHILD");
-  if (!file) GTEST_SKIP() << "runs only as the child of AFatalFileExitsWithStatusOne";
+  if (!file) GTEST_SKIP() << "runs only as the child of AFormerlyFatalFileLeavesTheWindowOpen";
   GUI gui(std::make_unique<RealDesktopForFatalFile>(file));
   gui.open();
-  std::printf("still running\n");
+  std::printf("still running, window %s, RUN %s\n", gui.interp.call({"winfo", "exists", "."}).c_str(),
+              gui.run_button.instate("disabled") ? "off" : "on");
 }
 
-TEST(DiscreteLoadExit, AFatalFileExitsWithStatusOne) {
+TEST(DiscreteLoadRealBox, AFormerlyFatalFileLeavesTheWindowOpen) {
   char self[4096] = {};
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);
@@ -236,9 +218,12 @@ TEST(DiscreteLoadExit, AFatalFileExitsWithStatusOne) {
   while (std::fgets(buffer, sizeof buffer, child)) output += buffer;
   const int status = pclose(child);
   ASSERT_TRUE(WIFEXITED(status)) << output;
-  EXPECT_EQ(WEXITSTATUS(status), 1) << output;
-  EXPECT_NE(output.find("box shown: wrong format number 7in fatal_format.txt"), std::string::npos) << output;
-  EXPECT_EQ(output.find("still running"), std::string::npos) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  const std::size_t box = output.find("box shown: wrong format number 7in fatal_format.txt");
+  EXPECT_NE(box, std::string::npos) << output;
+  const std::size_t still_open = output.find("still running, window 1, RUN off");
+  EXPECT_NE(still_open, std::string::npos) << output;
+  EXPECT_GT(still_open, box) << output;
 }
 
 }  // namespace
