@@ -110,9 +110,14 @@ PingAnswer::PingAnswer(Interp& interp) : interp_(interp) {
 PingAnswer::~PingAnswer() { Tk_DeleteGenericHandler(&PingAnswer::answer, this); }
 
 void PingAnswer::announce() {
-  const std::string frame = interp_.call({"wm", "frame", "."});
-  const Window wrapper = std::strtoul(frame.c_str(), nullptr, 0);
-  if (wrapper == 0) return;
+  // The protocols are listed on Tk's wrapper of the main window, its parent
+  // in the X window tree (whether or not a window manager reparents it).
+  const Window inner = std::strtoul(interp_.call({"winfo", "id", "."}).c_str(), nullptr, 0);
+  Window root = 0, wrapper = 0, *children = nullptr;
+  unsigned count_children = 0;
+  if (inner == 0 || !XQueryTree(display_, inner, &root, &wrapper, &children, &count_children)) return;
+  if (children) XFree(children);
+  if (wrapper == 0 || wrapper == root) return;
   Atom* listed = nullptr;
   int count = 0;
   if (!XGetWMProtocols(display_, wrapper, &listed, &count)) count = 0;
