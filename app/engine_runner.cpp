@@ -4,36 +4,166 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <charconv>
+#include <cmath>
 #include <cstring>
-#include <new>
+#include <utility>
+
+#include "base/utf8.hpp"
 
 extern char** environ;
 
 namespace velutra {
 
-void ByteStore::Free::operator()(char* p) const { std::free(p); }
+// ---- StreamTail ----
 
-void ByteStore::append(const char* bytes, std::size_t n) {
-  if (n == 0) return;
-  if (n > capacity_ - size_) {
-    std::size_t wanted = capacity_ < 4096 ? 4096 : capacity_ * 2;
-    if (wanted < size_ + n) wanted = size_ + n;
-    // realloc moves large blocks by remapping their pages instead of copying
-    // them, and pages never written cost no memory.
-    char* grown = static_cast<char*>(std::realloc(data_.get(), wanted));
-    if (!grown) throw std::bad_alloc();
-    data_.release();
-    data_.reset(grown);
-    capacity_ = wanted;
+void StreamTail::append(const char* bytes, std::size_t n) {
+  total_ += n;
+  if (n >= kKept) {
+    bytes_.assign(bytes + (n - kKept), kKept);
+    return;
   }
-  std::memcpy(data_.get() + size_, bytes, n);
-  size_ += n;
+  // Grows to twice what is kept before dropping the front, so each byte is
+  // moved at most once more.
+  if (bytes_.size() + n > 2 * kKept) bytes_.erase(0, bytes_.size() - (kKept - n));
+  bytes_.append(bytes, n);
 }
+
+std::string_view StreamTail::view() const {
+  std::string_view all(bytes_);
+  return all.size() > kKept ? all.substr(all.size() - kKept) : all;
+}
+
+// ---- ProgressLines ----
+
+namespace {
+
+std::optional<double> progress_fraction(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  constexpr std::string_view kWord = "progress ";
+  if (line.substr(0, kWord.size()) != kWord) return std::nullopt;
+  line.remove_prefix(kWord.size());
+  double value = 0;
+  // from_chars reads the C locale's form whatever the process's locale is.
+  const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value,
+                                            std::chars_format::fixed);
+  if (error != std::errc() || end != line.data() + line.size()) return std::nullopt;
+  if (!(value >= 0.0 && value <= 1.0)) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void ProgressLines::feed(const char* bytes, std::size_t n) {
+  const char* end = bytes + n;
+  while (bytes < end) {
+    const char* lf = static_cast<const char*>(std::memchr(bytes, '\n', static_cast<std::size_t>(end - bytes)));
+    const char* stop = lf ? lf : end;
+    if (!skipping_) {
+      const std::size_t piece = static_cast<std::size_t>(stop - bytes);
+      if (line_.size() + piece > kLongest) {
+        skipping_ = true;
+        line_.clear();
+      } else {
+        line_.append(bytes, piece);
+      }
+    }
+    if (!lf) break;
+    if (!skipping_) {
+      if (const std::optional<double> f = progress_fraction(line_)) {
+        if (!furthest_ || *f > *furthest_) furthest_ = f;
+      }
+    }
+    line_.clear();
+    skipping_ = false;
+    bytes = lf + 1;
+  }
+}
+
+// ---- messages ----
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string last_error_line(std::string_view errors, bool cut_at_front, std::size_t max_chars) {
+  if (cut_at_front) {
+    for (int k = 0; k < 3 && !errors.empty() && is_continuation(errors.front()); ++k) errors.remove_prefix(1);
+  }
+  // LF and CR both end a line: a program that redraws a line with CR leaves
+  // its latest text after the last CR.
+  std::string_view line;
+  std::size_t end = errors.size();
+  while (end > 0) {
+    const std::size_t start = errors.find_last_of("\r\n", end - 1);
+    const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
+    std::string_view candidate = errors.substr(from, end - from);
+    while (!candidate.empty() && is_blank(candidate.front())) candidate.remove_prefix(1);
+    while (!candidate.empty() && is_blank(candidate.back())) candidate.remove_suffix(1);
+    if (!candidate.empty()) {
+      line = candidate;
+      break;
+    }
+    if (start == std::string_view::npos) break;
+    end = start;
+  }
+  if (line.empty()) return {};
+  // No more than a box can show is worked on.
+  const bool long_line = line.size() > 4 * max_chars;
+  if (long_line) line = line.substr(0, 4 * max_chars);
+
+  std::string text = repair_utf8(line);
+  for (char& c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = ' ';
+  }
+  std::size_t chars = 0, cut = std::string::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (is_continuation(text[i])) continue;
+    if (chars == max_chars - 1 && cut == std::string::npos) cut = i;
+    ++chars;
+  }
+  if (chars > max_chars || (long_line && cut != std::string::npos)) {
+    text.resize(cut);
+    text += "\xE2\x80\xA6";  // U+2026
+  }
+  return text;
+}
+
+std::string start_failure_detail(const std::string& program, int error) {
+  if (error != ENOENT) return {};
+  const int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};  // the program itself is missing: the system says so
+  char head[512];
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  if (n < 3 || head[0] != '#' || head[1] != '!') return {};
+  std::string_view line(head + 2, static_cast<std::size_t>(n - 2));
+  line = line.substr(0, line.find('\n'));
+  while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);
+  std::string_view name = line.substr(0, std::min(line.find(' '), line.find('\t')));
+  if (name.empty()) return {};
+  const bool carriage_return = name.back() == '\r';
+  if (carriage_return) name.remove_suffix(1);
+  const std::string interpreter = repair_utf8(name);
+  struct stat info {};
+  if (carriage_return && ::stat(std::string(name).c_str(), &info) == 0) {
+    return "its first line ends in a carriage return (a Windows line end), so its interpreter " +
+           interpreter + " cannot be found";
+  }
+  return "interpreter " + interpreter + " is missing";
+}
+
+// ---- EngineProcess ----
 
 namespace {
 
@@ -73,13 +203,6 @@ struct Pipe {
     close_fd(write);
   }
 };
-
-EngineRun not_run(EngineRun run, int error) {
-  run.end = EngineRun::End::not_run;
-  run.error = error;
-  run.error_text = std::strerror(error);
-  return run;
-}
 
 // Starts the child with its standard output and standard error on the pipes.
 // Every other descriptor of this process is closed in the child, whether or
@@ -123,109 +246,173 @@ int spawn(const std::vector<std::string>& argv, const Pipe& out, const Pipe& err
   return rc;
 }
 
-// Reads both pipes until both are closed. Returns 0, or the error of a read
-// or poll that failed (the pipes are closed then all the same).
-int drain(Pipe& out, Pipe& err, EngineRun& run) {
-  static constexpr std::size_t kChunk = 1 << 18;
-  std::unique_ptr<char[]> buffer(new char[kChunk]);
-  pollfd fds[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};
-  int failure = 0;
-  while (failure == 0 && (fds[0].fd >= 0 || fds[1].fd >= 0)) {
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      failure = errno;
-      break;
-    }
-    for (int i = 0; i < 2 && failure == 0; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      if (fds[i].revents & POLLNVAL) {
-        failure = EBADF;
-        break;
-      }
-      const ssize_t n = ::read(fds[i].fd, buffer.get(), kChunk);
-      if (n > 0) {
-        if (i == 0) {
-          run.output_bytes += static_cast<std::uint64_t>(n);
-        } else {
-          try {
-            run.errors.append(buffer.get(), static_cast<std::size_t>(n));
-          } catch (const std::bad_alloc&) {
-            failure = ENOMEM;
-          }
-        }
-      } else if (n == 0) {
-        fds[i].fd = -1;  // end of this stream; poll skips negative entries
-      } else if (errno != EINTR && errno != EAGAIN) {
-        failure = errno;
-      }
-    }
-  }
-  close_fd(out.read);
-  close_fd(err.read);
-  return failure;
-}
+constexpr std::size_t kChunk = 1 << 18;
+
+}  // namespace
 
 // While a run lasts, the engine's end must be collectable: a process that
 // ignores SIGCHLD (a disposition it may have inherited) has its children
 // reaped by the system and could never learn their exit status.
-class ChildEndsCollectable {
- public:
-  ChildEndsCollectable() {
+struct EngineProcess::Collectable {
+  Collectable() {
     struct sigaction current {};
     if (::sigaction(SIGCHLD, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
       struct sigaction fallback {};
       fallback.sa_handler = SIG_DFL;
       sigemptyset(&fallback.sa_mask);
-      restore_ = ::sigaction(SIGCHLD, &fallback, &old_) == 0;
+      restore = ::sigaction(SIGCHLD, &fallback, &old) == 0;
     }
   }
-  ~ChildEndsCollectable() {
-    if (restore_) ::sigaction(SIGCHLD, &old_, nullptr);
+  ~Collectable() {
+    if (restore) ::sigaction(SIGCHLD, &old, nullptr);
   }
-  ChildEndsCollectable(const ChildEndsCollectable&) = delete;
-  ChildEndsCollectable& operator=(const ChildEndsCollectable&) = delete;
-
- private:
-  struct sigaction old_ {};
-  bool restore_ = false;
+  struct sigaction old {};
+  bool restore = false;
 };
 
-}  // namespace
+EngineProcess::EngineProcess() = default;
 
-EngineRun run_engine(const std::vector<std::string>& argv) {
-  EngineRun run;
-  if (argv.empty()) return not_run(std::move(run), EINVAL);
+EngineProcess::~EngineProcess() {
+  close(Stream::output);
+  close(Stream::errors);
+  if (pid_ > 0 && !reaped_) {
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
 
-  const ChildEndsCollectable collectable;
+int EngineProcess::start(const std::vector<std::string>& argv) {
+  const auto fail = [this](int error, const std::string& program) {
+    run_.end = EngineRun::End::not_run;
+    run_.error = error;
+    const std::string detail = start_failure_detail(program, error);
+    run_.error_text = detail.empty() ? std::strerror(error) : detail;
+    return error;
+  };
+  if (argv.empty()) return fail(EINVAL, {});
+
+  collectable_ = std::make_unique<Collectable>();
   Pipe out, err;
-  if (int e = out.open()) return not_run(std::move(run), e);
-  if (int e = err.open()) return not_run(std::move(run), e);
+  if (int e = out.open()) return fail(e, argv[0]);
+  if (int e = err.open()) return fail(e, argv[0]);
+  buffer_.reset(new char[kChunk]);
 
-  pid_t pid = -1;
-  if (int e = spawn(argv, out, err, pid)) return not_run(std::move(run), e);
+  if (int e = spawn(argv, out, err, pid_)) {
+    pid_ = -1;
+    return fail(e, argv[0]);
+  }
   // Only the child writes: our copies of the write ends must go, or the
   // pipes would never reach their end.
-  close_fd(out.write);
-  close_fd(err.write);
+  fds_[0] = std::exchange(out.read, -1);
+  fds_[1] = std::exchange(err.read, -1);
+  return 0;
+}
 
-  const int drain_error = drain(out, err, run);
+int EngineProcess::fd(Stream stream) const { return fds_[stream == Stream::output ? 0 : 1]; }
 
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return not_run(std::move(run), errno);
+bool EngineProcess::read(Stream stream) {
+  const int fd = this->fd(stream);
+  if (fd < 0) return false;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer_.get(), kChunk);
+    if (n > 0) {
+      if (stream == Stream::output) {
+        run_.output_bytes += static_cast<std::uint64_t>(n);
+        progress_.feed(buffer_.get(), static_cast<std::size_t>(n));
+      } else {
+        run_.errors.append(buffer_.get(), static_cast<std::size_t>(n));
+      }
+      return true;
+    }
+    if (n == 0) return false;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return true;
+    if (failure_ == 0) failure_ = errno;
+    return false;
   }
-  if (drain_error != 0) return not_run(std::move(run), drain_error);
+}
 
-  if (WIFEXITED(status)) {
+void EngineProcess::close(Stream stream) { close_fd(fds_[stream == Stream::output ? 0 : 1]); }
+
+bool EngineProcess::ended() {
+  if (reaped_) return true;
+  if (pid_ <= 0) return false;
+  for (;;) {
+    const pid_t got = ::waitpid(pid_, &status_, WNOHANG);
+    if (got == pid_) break;
+    if (got == 0) return false;
+    if (errno == EINTR) continue;
+    if (failure_ == 0) failure_ = errno;  // lost the child: its end cannot be known
+    break;
+  }
+  reaped_ = true;
+  ended_at_ = std::chrono::steady_clock::now();
+  return true;
+}
+
+void EngineProcess::send(int signal) {
+  if (pid_ > 0 && !reaped_) ::kill(pid_, signal);
+}
+
+EngineRun EngineProcess::result() {
+  EngineRun run = std::move(run_);
+  if (pid_ <= 0) return run;  // never started: `start` filled it in
+  const auto not_run = [&run](int error) {
+    run.end = EngineRun::End::not_run;
+    run.error = error;
+    run.error_text = std::strerror(error);
+    return std::move(run);
+  };
+  if (failure_ != 0) return not_run(failure_);
+  if (!reaped_) return not_run(ECHILD);
+  if (WIFEXITED(status_)) {
     run.end = EngineRun::End::exited;
-    run.exit_status = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
+    run.exit_status = WEXITSTATUS(status_);
+  } else if (WIFSIGNALED(status_)) {
     run.end = EngineRun::End::signalled;
-    run.signal = WTERMSIG(status);
+    run.signal = WTERMSIG(status_);
   } else {
-    return not_run(std::move(run), ECHILD);
+    return not_run(ECHILD);
   }
   return run;
+}
+
+// ---- run_engine ----
+
+EngineRun run_engine(const std::vector<std::string>& argv) {
+  using Clock = std::chrono::steady_clock;
+  EngineProcess engine;
+  if (engine.start(argv) != 0) return engine.result();
+
+  using Stream = EngineProcess::Stream;
+  const Stream streams[2] = {Stream::output, Stream::errors};
+  while (engine.reading()) {
+    pollfd fds[2];
+    for (int i = 0; i < 2; ++i) fds[i] = {engine.fd(streams[i]), POLLIN, 0};
+    // Until the engine has ended, its end is looked for every 100 ms; then
+    // the pipes are read for at most kReadAfterEnd more.
+    int timeout = 100;
+    if (engine.ended()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          *engine.ended_at() + kReadAfterEnd - Clock::now());
+      if (left.count() <= 0) break;
+      timeout = static_cast<int>(left.count());
+    }
+    const int ready = ::poll(fds, 2, timeout);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      if (!engine.read(streams[i])) engine.close(streams[i]);
+    }
+  }
+  engine.close(Stream::output);
+  engine.close(Stream::errors);
+  while (!engine.ended()) ::poll(nullptr, 0, 10);
+  return engine.result();
 }
 
 }  // namespace velutra

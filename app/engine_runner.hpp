@@ -1,40 +1,63 @@
-// Runs the engine as a child process and waits for its end.
+// Runs the engine as a child process and follows it to its end.
 //
 // The engine is started directly from its argument vector (no shell, so no
 // entry is ever read as a command), with the window's standard input, working
 // directory and environment. Its standard output and standard error go to two
 // pipes that are read side by side until both are closed, so the engine never
-// stalls on a full pipe. Standard output is counted and dropped as it arrives:
-// nothing shows it, and holding it would let a verbose engine exhaust the
-// window's memory. Standard error is kept whole, for the one failure message
-// that prints it.
+// stalls on a full pipe. Of standard output only the progress lines are read
+// ("progress {fraction}"); everything else is counted and dropped. Of
+// standard error only the last 64 KiB are kept, with a count of the bytes
+// before them: that is all any message uses, and a verbose engine must not
+// exhaust the window's memory.
+//
+// `EngineProcess` is the child under way, for a caller with an event loop of
+// its own (the window watches the two pipes and the end from its loop);
+// `run_engine` follows it to its end in one blocking call.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velutra {
 
-// A growing byte store whose large sizes are grown in place by the allocator
-// (no copy of everything so far at each step), so holding N bytes costs about
-// N bytes at its peak.
-class ByteStore {
+// The last `kKept` bytes written to a stream, and how many came before them.
+class StreamTail {
  public:
+  static constexpr std::size_t kKept = std::size_t(64) << 10;
   void append(const char* bytes, std::size_t n);
-  std::string_view view() const { return {data_.get(), size_}; }
-  std::size_t size() const { return size_; }
+  std::string_view view() const;
+  std::uint64_t dropped() const { return total_ - view().size(); }
+  std::uint64_t total() const { return total_; }
 
  private:
-  struct Free {
-    void operator()(char* p) const;
-  };
-  std::unique_ptr<char, Free> data_;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
+  std::string bytes_;  // the kept bytes, and up to kKept more before them
+  std::uint64_t total_ = 0;
+};
+
+// Picks the engine's progress lines out of its standard output: a line
+// "progress {fraction}", the fraction a decimal number from 0 to 1 (a
+// trailing CR is allowed). Other lines, however long, are passed over
+// without being held.
+class ProgressLines {
+ public:
+  void feed(const char* bytes, std::size_t n);
+  // The largest fraction read so far, if any: progress never goes back, and
+  // lines read together are seen together.
+  std::optional<double> furthest() const { return furthest_; }
+
+ private:
+  static constexpr std::size_t kLongest = 64;
+  std::string line_;
+  bool skipping_ = false;  // inside a line too long to be a progress line
+  std::optional<double> furthest_;
 };
 
 struct EngineRun {
@@ -48,16 +71,84 @@ struct EngineRun {
   int exit_status = -1;
   int signal = 0;
   int error = 0;
-  std::string error_text;  // the system's description of `error`
+  std::string error_text;  // the system's description of `error`, or a plainer one
   std::uint64_t output_bytes = 0;  // bytes the engine wrote to standard output
-  ByteStore errors;                // everything it wrote to standard error
+  StreamTail errors;               // the end of what it wrote to standard error
 
   bool succeeded() const { return end == End::exited && exit_status == 0; }
+  // The kept end of standard error, and the count of bytes left out before it.
   std::string_view standard_error() const { return errors.view(); }
+  std::uint64_t standard_error_dropped() const { return errors.dropped(); }
 };
 
-// Starts `argv[0]` with the arguments `argv` and waits for its end. Never
-// throws for a failure of the child; an empty `argv` is a failure to start.
+// The last non-empty line of an engine's standard error as valid UTF-8 of
+// at most `max_chars` characters (a longer line is cut and ends in "…"); empty
+// when there is none. `cut_at_front` says that bytes before `errors` were
+// dropped, so a partial character at its start is passed over.
+std::string last_error_line(std::string_view errors, bool cut_at_front, std::size_t max_chars = 300);
+
+// A plainer description than the system's for a start that failed with
+// `error`: a script whose first line names an interpreter that does not
+// exist fails with "No such file or directory" although the script itself
+// is there. Empty when the system's own description is the right one.
+std::string start_failure_detail(const std::string& program, int error);
+
+class EngineProcess {
+ public:
+  enum class Stream { output, errors };
+
+  EngineProcess();
+  // An engine still running is killed and collected: no child outlives this.
+  ~EngineProcess();
+  EngineProcess(const EngineProcess&) = delete;
+  EngineProcess& operator=(const EngineProcess&) = delete;
+
+  // Starts `argv[0]` with the arguments `argv`. Returns 0, or the error that
+  // kept it from starting (then `result()` says so).
+  int start(const std::vector<std::string>& argv);
+
+  // The read end of a stream, or -1 once it is closed.
+  int fd(Stream stream) const;
+  // Reads what is waiting on a stream (call when it is readable). Returns
+  // false when the stream has reached its end or failed; the caller then
+  // stops watching it and calls `close`.
+  bool read(Stream stream);
+  void close(Stream stream);
+  bool reading() const { return fd(Stream::output) >= 0 || fd(Stream::errors) >= 0; }
+
+  // Collects the engine's end if it has come. True once it has ended.
+  bool ended();
+  // When the end was first seen by `ended`.
+  std::optional<std::chrono::steady_clock::time_point> ended_at() const { return ended_at_; }
+  // Sends `signal` to the engine while it runs.
+  void send(int signal);
+
+  std::optional<double> progress() const { return progress_.furthest(); }
+
+  // How the run went. Call once the engine has ended and reading stopped.
+  EngineRun result();
+
+ private:
+  struct Collectable;
+  std::unique_ptr<Collectable> collectable_;
+  pid_t pid_ = -1;
+  int fds_[2] = {-1, -1};
+  bool reaped_ = false;
+  int status_ = 0;
+  int failure_ = 0;  // an error that kept the run from being followed
+  std::optional<std::chrono::steady_clock::time_point> ended_at_;
+  std::unique_ptr<char[]> buffer_;
+  ProgressLines progress_;
+  EngineRun run_;
+};
+
+// How long the pipes are still read after the engine has ended: a process
+// the engine left behind may hold them open for as long as it lives.
+inline constexpr std::chrono::seconds kReadAfterEnd{1};
+
+// Starts `argv[0]` with the arguments `argv` and follows it to its end.
+// Never throws for a failure of the child; an empty `argv` is a failure to
+// start.
 EngineRun run_engine(const std::vector<std::string>& argv);
 
 }  // namespace velutra

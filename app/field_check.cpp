@@ -1,5 +1,6 @@
 #include "app/field_check.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "base/contract.hpp"
@@ -8,12 +9,23 @@
 namespace velutra {
 namespace {
 
-// Caption, message, start text, width (the start text's length plus one) and
-// option of each field; the option's key and start text are the contract's.
+// The longest text a field of values of `kind` accepts, when there is one.
+std::size_t longest_accepted(contract::ValueKind kind) {
+  switch (kind) {
+    case contract::ValueKind::iterations: return std::to_string(contract::iterations_max).size();
+    case contract::ValueKind::criterion: return 3;
+    default: return 0;  // no bound: numbers of any number of digits
+  }
+}
+
+// Caption, message, start text, width and option of each field; the
+// option's key and start text are the contract's. The width is one more
+// than the start text's length, or than the longest text the field
+// accepts, whichever is more: every value the field takes shows whole.
 FieldRule field_rule(std::string_view caption, std::string_view message, std::size_t option_index) {
   const contract::OptionRule& option = contract::options[option_index];
-  return {caption, message, option.initial, static_cast<int>(option.initial.size()) + 1, option.key,
-          option.kind};
+  const std::size_t longest = std::max(option.initial.size(), longest_accepted(option.kind));
+  return {caption, message, option.initial, static_cast<int>(longest) + 1, option.key, option.kind};
 }
 
 const FieldRule kAlpha = field_rule(msgalfa, alphaformatmsg, 0);

@@ -2,6 +2,8 @@
 
 #include <tk.h>
 
+#include <cmath>
+
 #include "base/executable_folder.hpp"
 
 namespace velutra {
@@ -11,10 +13,12 @@ using tk::Widget;
 
 GUI::GUI(std::unique_ptr<Desktop> desktop_) : desktop(std::move(desktop_)) {
   engine_folder = executable_folder();
+  // Every pixel size below is one of a 96-dpi screen, grown with the screen.
+  scale_ = interp.screen_scale();
 
   // 1. The root window: title and initial size, kept whatever the content asks.
   interp.call({"wm", "title", ".", std::string("VELUTRA_") + contract::version});
-  interp.call({"wm", "geometry", ".", "1024x700"});
+  interp.call({"wm", "geometry", ".", std::to_string(px(1024)) + "x" + std::to_string(px(700))});
 
   // 2. Texts, tables and input state start with their member initialisers.
   // 3. Theme and styles.
@@ -33,6 +37,10 @@ GUI::GUI(std::unique_ptr<Desktop> desktop_) : desktop(std::move(desktop_)) {
   build_input_table_area();
   build_results_area();
   build_bottom_strip();
+
+  bind_shortcuts();
+  ping_ = std::make_unique<tk::PingAnswer>(interp);
+  update_min_size();
 }
 
 GUI::~GUI() = default;
@@ -43,8 +51,8 @@ void GUI::configure_styles() {
   // in its first layout.)
   interp.call({"ttk::style", "theme", "use", "clam"});
   interp.call({"ttk::style", "configure", "TButton", "-background", "gray97", "-foreground", "black",
-               "-focuscolor", "gray97", "-focusthickness", 0, "-relief", "solid", "-borderwidth", 1,
-               "-padding", 5});
+               "-focuscolor", "gray97", "-focusthickness", 0, "-relief", "solid", "-borderwidth", px(1),
+               "-padding", px(5)});
   interp.call({"ttk::style", "map", "TButton", "-background",
                Obj::list_of({"disabled", "lightgray", "active", "gray97", "!disabled", "gray97"})});
   interp.call({"ttk::style", "configure", "Bold.TLabel", "-font",
@@ -54,13 +62,25 @@ void GUI::configure_styles() {
                "-fieldbackground", kCream, "-borderwidth", 0, "-relief", "flat"});
   interp.call({"ttk::style", "configure", "green.Horizontal.TProgressbar", "-foreground", "green",
                "-background", "green"});
+
+  // The theme's own pixel sizes of the widgets the window uses, grown with
+  // the screen. At 96 dpi the theme keeps its own.
+  if (scale_ != 1) {
+    interp.call({"ttk::style", "configure", "TEntry", "-padding", px(1), "-insertwidth", px(1)});
+    interp.call({"ttk::style", "configure", "TCheckbutton", "-padding", px(2), "-indicatorsize", px(10),
+                 "-indicatormargin", Obj::list({px(1), px(1), px(4), px(1)})});
+    // The bar is 18 pixels thick at 96 dpi: its trough's 2-pixel border on
+    // each side and a bar of the theme's arrow size, 14.
+    interp.call({"ttk::style", "configure", "green.Horizontal.TProgressbar", "-arrowsize", px(18) - 4});
+  }
 }
 
 namespace {
 
-// A classic frame with a one-pixel green outline.
-Widget outlined_frame(tk::Interp& interp, const std::string& path, const std::string& background) {
-  std::vector<Obj> words{"frame", path, "-highlightthickness", 1, "-highlightcolor", "green",
+// A classic frame with a one-pixel green outline (`thickness` pixels on this screen).
+Widget outlined_frame(tk::Interp& interp, const std::string& path, const std::string& background,
+                      int thickness) {
+  std::vector<Obj> words{"frame", path, "-highlightthickness", thickness, "-highlightcolor", "green",
                          "-highlightbackground", "green"};
   if (!background.empty()) {
     words.push_back("-background");
@@ -78,9 +98,9 @@ void weigh_first_cell(tk::Interp& interp, const Widget& w) {
 }  // namespace
 
 void GUI::build_input_box() {
-  const Widget outer = outlined_frame(interp, ".input_box", "#D3D3D3");
-  outer.grid({"-row", 0, "-column", 0, "-sticky", "nw", "-padx", Obj::list({25, 25}), "-pady",
-              Obj::list({25, 1})});
+  const Widget outer = outlined_frame(interp, ".input_box", "#D3D3D3", px(1));
+  outer.grid({"-row", 0, "-column", 0, "-sticky", "nw", "-padx", Obj::list({px(25), px(25)}), "-pady",
+              Obj::list({px(25), px(1)})});
   weigh_first_cell(interp, outer);
   const Widget inner = Widget::create(interp, "ttk::frame", ".input_box.inner");
   inner.grid({"-row", 0, "-column", 0, "-sticky", "nsew"});
@@ -90,17 +110,19 @@ void GUI::build_input_box() {
     open();
     return std::string();
   });
+  // Underlined I: Alt-I presses it, as does Control-O.
   input_button = Widget::create(interp, "ttk::button", ".input_box.inner.input", {"-text", "INPUT",
-                                "-takefocus", 0, "-command", open_command});
-  input_button.grid({"-row", 0, "-column", 0, "-sticky", "nw", "-padx", 5, "-pady", Obj::list({5, 1})});
+                                "-underline", 0, "-takefocus", 0, "-command", open_command});
+  input_button.grid({"-row", 0, "-column", 0, "-sticky", "nw", "-padx", px(5), "-pady",
+                     Obj::list({px(5), px(1)})});
 
   build_parameters_frame(inner);
 }
 
 void GUI::build_models_box() {
-  const Widget outer = outlined_frame(interp, ".models_box", "lightgray");
-  outer.grid({"-row", 0, "-column", 1, "-sticky", "ne", "-padx", Obj::list({25, 25}), "-pady",
-              Obj::list({25, 1})});
+  const Widget outer = outlined_frame(interp, ".models_box", "lightgray", px(1));
+  outer.grid({"-row", 0, "-column", 1, "-sticky", "ne", "-padx", Obj::list({px(25), px(25)}), "-pady",
+              Obj::list({px(25), px(1)})});
   const Widget inner = Widget::create(interp, "ttk::frame", ".models_box.inner");
   inner.grid({"-row", 0, "-column", 0, "-sticky", "ne"});
   weigh_first_cell(interp, inner);
@@ -109,10 +131,10 @@ void GUI::build_models_box() {
 
 void GUI::build_input_table_area() {
   frame_borde3 = Widget::create(interp, "frame", ".frame_borde3",
-                                {"-background", kCream, "-borderwidth", 1, "-relief", "flat",
-                                 "-width", 300, "-height", 200});
-  frame_borde3.grid({"-row", 1, "-column", 0, "-sticky", "nw", "-padx", Obj::list({25, 1}), "-pady",
-                     Obj::list({25, 10})});
+                                {"-background", kCream, "-borderwidth", px(1), "-relief", "flat",
+                                 "-width", px(300), "-height", px(200)});
+  frame_borde3.grid({"-row", 1, "-column", 0, "-sticky", "nw", "-padx", Obj::list({px(25), px(1)}),
+                     "-pady", Obj::list({px(25), px(10)})});
   // The area keeps the size set on it, not the size of the table inside.
   interp.call({"grid", "propagate", frame_borde3.path(), 0});
   weigh_first_cell(interp, frame_borde3);
@@ -124,13 +146,13 @@ void GUI::build_input_table_area() {
 }
 
 void GUI::build_results_area() {
-  frame_borde4 = outlined_frame(interp, ".frame_borde4", "");
-  frame_borde4.grid({"-row", 1, "-column", 1, "-sticky", "ne", "-padx", Obj::list({25, 25}), "-pady",
-                     Obj::list({25, 1})});
+  frame_borde4 = outlined_frame(interp, ".frame_borde4", "", px(1));
+  frame_borde4.grid({"-row", 1, "-column", 1, "-sticky", "ne", "-padx", Obj::list({px(25), px(25)}),
+                     "-pady", Obj::list({px(25), px(1)})});
   weigh_first_cell(interp, frame_borde4);
 
   const Widget inner = Widget::create(interp, "ttk::frame", ".frame_borde4.inner",
-                                      {"-width", 450, "-height", 350});
+                                      {"-width", px(450), "-height", px(350)});
   inner.grid({"-row", 0, "-column", 0, "-sticky", "nsew"});
   interp.call({"grid", "propagate", inner.path(), 0});
   weigh_first_cell(interp, inner);
@@ -143,12 +165,17 @@ void GUI::build_results_area() {
                                      "-xscrollcommand", Obj::list({xs, "set"}),
                                      "-yscrollcommand", Obj::list({ys, "set"})});
   resultado_widget.grid({"-row", 0, "-column", 0, "-sticky", "nsew"});
+  scale_pixel_options(resultado_widget, {"-borderwidth", "-highlightthickness", "-padx", "-pady",
+                                         "-insertwidth"});
   x_scroll = Widget::create(interp, "scrollbar", xs,
                             {"-orient", "horizontal", "-command", Obj::list({pane, "xview"})});
   x_scroll.grid({"-row", 1, "-column", 0, "-sticky", "ew"});
   y_scroll = Widget::create(interp, "scrollbar", ys,
                             {"-orient", "vertical", "-command", Obj::list({pane, "yview"})});
   y_scroll.grid({"-row", 0, "-column", 1, "-sticky", "ns"});
+  for (const Widget& bar : {x_scroll, y_scroll}) {
+    scale_pixel_options(bar, {"-width", "-borderwidth", "-highlightthickness", "-elementborderwidth"});
+  }
 
   frame_borde4.grid_remove();
 }
@@ -156,7 +183,7 @@ void GUI::build_results_area() {
 void GUI::build_bottom_strip() {
   container5 = Widget::create(interp, "ttk::frame", ".container5", {"-style", "Crema.TFrame"});
   container5.grid({"-row", 2, "-column", 0, "-columnspan", 2, "-sticky", "nsew", "-padx",
-                   Obj::list({25, 25}), "-pady", Obj::list({10, 10})});
+                   Obj::list({px(25), px(25)}), "-pady", Obj::list({px(10), px(10)})});
   interp.call({"grid", "columnconfigure", container5.path(), 0, "-weight", 1});
   interp.call({"grid", "columnconfigure", container5.path(), 1, "-weight", 0});
   interp.call({"grid", "rowconfigure", container5.path(), 0, "-weight", 1});
@@ -165,15 +192,16 @@ void GUI::build_bottom_strip() {
     Velutra();
     return std::string();
   });
+  // Underlined R: Alt-R presses it, as do Control-R and F5.
   run_button = Widget::create(interp, "ttk::button", ".container5.run",
-                              {"-text", "RUN", "-takefocus", 0, "-command", run_command});
+                              {"-text", "RUN", "-underline", 0, "-takefocus", 0, "-command", run_command});
   run_button.state("disabled");
-  run_button.grid({"-row", 2, "-column", 1, "-sticky", "se", "-padx", 5, "-pady", 5});
+  run_button.grid({"-row", 2, "-column", 1, "-sticky", "se", "-padx", px(5), "-pady", px(5)});
 
   pb = Widget::create(interp, "ttk::progressbar", ".container5.pb",
-                      {"-orient", "horizontal", "-length", 200, "-mode", "determinate",
+                      {"-orient", "horizontal", "-length", px(200), "-mode", "determinate",
                        "-maximum", 100, "-style", "green.Horizontal.TProgressbar"});
-  pb.grid({"-row", 2, "-column", 0, "-sticky", "sw", "-padx", 5, "-pady", 5});
+  pb.grid({"-row", 2, "-column", 0, "-sticky", "sw", "-padx", px(5), "-pady", px(5)});
   pb.grid_remove();
 }
 
@@ -187,6 +215,44 @@ void GUI::clear_text() { resultado_widget.call({"delete", "1.0", "end"}); }
 void GUI::set_run_enabled(bool enabled) { run_button.state(enabled ? "!disabled" : "disabled"); }
 
 void GUI::hide_progress_bar() { pb.grid_remove(); }
+
+int GUI::px(int pixels_at_96_dpi) const {
+  return static_cast<int>(std::lround(pixels_at_96_dpi * scale_));
+}
+
+void GUI::scale_pixel_options(const Widget& w, std::initializer_list<const char*> names) {
+  if (scale_ == 1) return;
+  for (const char* name : names) {
+    const std::string value = w.cget(name);
+    int pixels = 0;
+    if (Tcl_GetInt(nullptr, value.c_str(), &pixels) == TCL_OK) w.configure({name, px(pixels)});
+  }
+}
+
+void GUI::update_min_size() {
+  // The root grid's request is what its content needs; the window's own size
+  // is the one set on it, so the request is the floor to keep.
+  interp.update_idletasks();
+  interp.call({"wm", "minsize", ".", interp.call({"winfo", "reqwidth", "."}),
+               interp.call({"winfo", "reqheight", "."})});
+}
+
+void GUI::bind_shortcuts() {
+  // Invoking a button does nothing while it is disabled, so RUN's keys work
+  // exactly while RUN can be pressed. Both letter cases: Caps Lock must not
+  // turn a shortcut off. The results pane is an editable text, whose own
+  // Control-O inserts a line: there the shortcut comes first and alone.
+  const std::vector<Obj> press_input{input_button.path(), "invoke"};
+  const std::vector<Obj> press_run{run_button.path(), "invoke"};
+  for (const std::string& tag : {std::string("."), resultado_widget.path()}) {
+    for (const char* key : {"<Control-Key-o>", "<Control-Key-O>", "<Alt-Key-i>", "<Alt-Key-I>"}) {
+      interp.bind(tag, key, press_input, true);
+    }
+    for (const char* key : {"<Control-Key-r>", "<Control-Key-R>", "<Key-F5>", "<Alt-Key-r>", "<Alt-Key-R>"}) {
+      interp.bind(tag, key, press_run, true);
+    }
+  }
+}
 
 void GUI::run() { Tk_MainLoop(); }
 

@@ -2,6 +2,7 @@
 // table, the model flags and the input state, and the home of every handler.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <iostream>
 #include <istream>
@@ -18,6 +19,7 @@
 #include "input/continuous_reader.hpp"
 #include "input/discrete_reader.hpp"
 #include "tables/table_view.hpp"
+#include "tk/events.hpp"
 #include "tk/interp.hpp"
 #include "tk/widget.hpp"
 
@@ -56,7 +58,10 @@ class GUI {
   void open();     // the INPUT command
   void Velutra();  // the RUN command
   // Adds the summary of the run just ended at the top of the results pane.
-  void show_results(const std::string& engine, std::string_view standard_error);
+  // `standard_error` is the end of what the engine wrote there, after
+  // `standard_error_dropped` bytes left out.
+  void show_results(const std::string& engine, std::string_view standard_error,
+                    std::uint64_t standard_error_dropped = 0);
 
   // The discrete reader: reads an opened file, up to what the grid can show,
   // and records its format, type counts and premating numbers in `input` as
@@ -81,6 +86,9 @@ class GUI {
   // Where the settings echo and the summary lines go. Tests capture it.
   std::ostream* console = &std::cout;
 
+  // Whether the engine is running (the RUN command is under way).
+  bool running() const { return running_; }
+
   // ---- widgets ----
   tk::Widget input_button;
   tk::Widget frame_borde3, container3;
@@ -95,6 +103,13 @@ class GUI {
 
  private:
   std::deque<tk::Command> handlers_;  // a deque: handing one out keeps the others in place
+  double scale_ = 1;                   // the screen's scale against 96 dpi
+  bool running_ = false;
+  std::unique_ptr<tk::PingAnswer> ping_;
+
+  void bind_shortcuts();
+  // Scales the pixel options `names` of a classic widget from their defaults.
+  void scale_pixel_options(const tk::Widget& w, std::initializer_list<const char*> names);
 
   void configure_styles();
   void build_input_box();
@@ -121,6 +136,12 @@ class GUI {
   // Shared widget actions of the other handlers.
   void set_run_enabled(bool enabled);
   void hide_progress_bar();
+
+  // A size in pixels of a 96-dpi screen, in pixels of this one.
+  int px(int pixels_at_96_dpi) const;
+  // Lets the window shrink no smaller than its content needs, so no area and
+  // not RUN is ever cut off. Called after every change of what is shown.
+  void update_min_size();
 };
 
 }  // namespace velutra

@@ -12,11 +12,11 @@
 namespace velutra {
 namespace {
 
-// What follows a file that gave no table.
+// What follows a file that gave no table. No fault of a file ends the
+// program: a typo in one must not close the window and what it shows.
 enum class AfterRefusal {
   box_and_reset,  // the error box with the message, then the load reset
   reset,          // the load reset without a box
-  end_program,    // the error box, then the program ends with status 1
 };
 
 // Every refusal the readers and the loaders know, and what the window does
@@ -24,8 +24,6 @@ enum class AfterRefusal {
 AfterRefusal after(const LoadOutcome& outcome, int format) {
   if (const auto* d = std::get_if<DiscreteFailure>(&outcome.refusal)) {
     switch (d->kind) {
-      case DiscreteFault::wrong_format_number:
-      case DiscreteFault::missing_mating_rows: return AfterRefusal::end_program;
       case DiscreteFault::short_mating_row: return AfterRefusal::reset;
       default: return AfterRefusal::box_and_reset;
     }
@@ -86,16 +84,14 @@ void GUI::open() {
 
       if (!outcome.table) {
         switch (after(outcome, input.format)) {
-          case AfterRefusal::end_program:
-            desktop->show_error(interp, message_of(outcome));
-            desktop->end_program(interp, 1);
-            return;
           case AfterRefusal::box_and_reset:
             desktop->show_error(interp, message_of(outcome));
             load_reset();
+            update_min_size();
             return;
           case AfterRefusal::reset:
             load_reset();
+            update_min_size();
             return;
         }
       }
@@ -106,6 +102,7 @@ void GUI::open() {
 
   input.isfile = !input.filename.empty();
   set_run_enabled(input.isfile);
+  update_min_size();
 }
 
 void GUI::load_reset() {

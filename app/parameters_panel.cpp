@@ -77,36 +77,36 @@ Widget titled_frame(tk::Interp& interp, const std::string& path, const std::stri
                          border_width, "-relief", "flat"});
 }
 
-void grid_caption(const Widget& caption, int row) {
-  caption.grid({"-row", row, "-column", 0, "-sticky", "w", "-padx", 1, "-pady", 5});
+void grid_caption(const GUI& gui, const Widget& caption, int row) {
+  caption.grid({"-row", row, "-column", 0, "-sticky", "w", "-padx", gui.px(1), "-pady", gui.px(5)});
 }
 
 }  // namespace
 
 void GUI::build_parameters_frame(const Widget& parent) {
   const std::string path = parent.path() + ".parameters";
-  const Widget frame = titled_frame(interp, path, "PARAMETERS", 1);
-  frame.grid({"-row", 1, "-column", 0, "-sticky", "nw", "-padx", 5, "-pady", Obj::list({25, 1})});
+  const Widget frame = titled_frame(interp, path, "PARAMETERS", px(1));
+  frame.grid({"-row", 1, "-column", 0, "-sticky", "nw", "-padx", px(5), "-pady", Obj::list({px(25), px(1)})});
 
   interp.call({"namespace", "eval", "::velutra", ""});
 
   build_field(*this, Field::alpha, path, "alfa", defalfa, alfa_lbl, alfa);
-  grid_caption(alfa_lbl, 2);
-  alfa.grid({"-row", 2, "-column", 1, "-padx", 2, "-pady", 5, "-ipadx", 2, "-ipady", 1});
+  grid_caption(*this, alfa_lbl, 2);
+  alfa.grid({"-row", 2, "-column", 1, "-padx", px(2), "-pady", px(5), "-ipadx", px(2), "-ipady", px(1)});
 
   build_field(*this, Field::alphaM, path, "alfaM", defalfaM, alfaM_lbl, alfaM);
-  grid_caption(alfaM_lbl, 3);
-  alfaM.grid({"-row", 3, "-column", 1, "-padx", 2, "-pady", 5, "-ipadx", 1, "-ipady", 2});
+  grid_caption(*this, alfaM_lbl, 3);
+  alfaM.grid({"-row", 3, "-column", 1, "-padx", px(2), "-pady", px(5), "-ipadx", px(1), "-ipady", px(2)});
 
   build_field(*this, Field::iter, path, "iter", defiter, iter_lbl, iter_);
-  grid_caption(iter_lbl, 4);
-  iter_.grid({"-row", 4, "-column", 1, "-padx", 2, "-pady", 5, "-ipadx", 1, "-ipady", 2});
+  grid_caption(*this, iter_lbl, 4);
+  iter_.grid({"-row", 4, "-column", 1, "-padx", px(2), "-pady", px(5), "-ipadx", px(1), "-ipady", px(2)});
 }
 
 void GUI::build_models_frame(const Widget& parent) {
   const std::string path = parent.path() + ".models";
   const Widget frame = titled_frame(interp, path, "MODELS", 0);
-  frame.grid({"-row", 0, "-column", 1, "-sticky", "ne", "-padx", 10, "-pady", 0});
+  frame.grid({"-row", 0, "-column", 1, "-sticky", "ne", "-padx", px(10), "-pady", 0});
 
   interp.call({"namespace", "eval", "::velutra", ""});
 
@@ -122,7 +122,8 @@ void GUI::build_models_frame(const Widget& parent) {
   for (std::size_t k = 0; k < contract::models.size(); ++k) {
     if (contract::models[k].initially_selected) list.call({"selection", "set", static_cast<int>(k)});
   }
-  list.grid({"-row", 1, "-column", 1, "-padx", Obj::list({5, 0}), "-pady", 5});
+  scale_pixel_options(list, {"-borderwidth", "-highlightthickness", "-selectborderwidth"});
+  list.grid({"-row", 1, "-column", 1, "-padx", Obj::list({px(5), 0}), "-pady", px(5)});
 
   const tk::Command& selectedmodels = handler([this, list](const tk::Args&) {
     hide_progress_bar();
@@ -136,8 +137,9 @@ void GUI::build_models_frame(const Widget& parent) {
   interp.bind(list.path(), "<<ListboxSelect>>", {selectedmodels});
 
   build_field(*this, Field::ic, path, "ic", defIC, IC_lbl, IC_);
-  grid_caption(IC_lbl, 3);
-  IC_.grid({"-row", 3, "-column", 1, "-sticky", "w", "-padx", 2, "-pady", 5, "-ipadx", 2, "-ipady", 2});
+  grid_caption(*this, IC_lbl, 3);
+  IC_.grid({"-row", 3, "-column", 1, "-sticky", "w", "-padx", px(2), "-pady", px(5), "-ipadx", px(2),
+            "-ipady", px(2)});
 
   interp.set_var(normalize, 0);
   const tk::Command& on_checkbutton_change = handler([this](const tk::Args&) {
@@ -148,7 +150,7 @@ void GUI::build_models_frame(const Widget& parent) {
   NormCheck = Widget::create(interp, "ttk::checkbutton", path + ".normalize",
                              {"-text", "Normalize", "-variable", normalize, "-onvalue", 1,
                               "-offvalue", 0, "-command", on_checkbutton_change});
-  NormCheck.grid({"-row", 3, "-column", 2, "-sticky", "w", "-padx", 0, "-pady", 5});
+  NormCheck.grid({"-row", 3, "-column", 2, "-sticky", "w", "-padx", 0, "-pady", px(5)});
 }
 
 }  // namespace velutra

@@ -39,9 +39,41 @@ std::string summary_path(std::string_view results_folder, std::string_view input
   return path;
 }
 
+namespace {
+
+// Drops a character that the cut at the end of `line` left incomplete.
+void drop_partial_character(std::string& line) {
+  for (std::size_t back = 1; back <= 3 && back <= line.size(); ++back) {
+    const auto b = static_cast<unsigned char>(line[line.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (length > back) line.resize(line.size() - back);
+    return;
+  }
+}
+
+std::string line_list(const std::vector<std::size_t>& lines) {
+  constexpr std::size_t kNamed = 5;
+  std::string out = lines.size() == 1 ? "line " : "lines ";
+  for (std::size_t i = 0; i < lines.size() && i < kNamed; ++i) {
+    if (i > 0) out += ", ";
+    out += std::to_string(lines[i]);
+  }
+  if (lines.size() > kNamed) out += " and " + std::to_string(lines.size() - kNamed) + " more";
+  return out;
+}
+
+std::string size_text(std::size_t bytes) {
+  if (bytes % (std::size_t(1) << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
 SummaryRead read_summary(std::istream& in, const PlaceLine& place, std::size_t max_line) {
   SummaryRead read;
   LineReader reader(in, max_line);
+  reader.cut_long_lines();
   std::string line;
   for (;;) {
     errno = 0;
@@ -50,11 +82,7 @@ SummaryRead read_summary(std::istream& in, const PlaceLine& place, std::size_t m
     switch (status) {
       case LineReader::Status::end:
         return read;
-      case LineReader::Status::too_long:
-        read.outcome = SummaryRead::Outcome::failed;
-        read.error = "line " + std::to_string(read.lines + 1) + " is longer than " +
-                     std::to_string(max_line) + " bytes";
-        return read;
+      case LineReader::Status::too_long:  // not while long lines are cut
       case LineReader::Status::read_error:
         read.outcome = SummaryRead::Outcome::failed;
         read.error = error != 0 ? std::strerror(error) : "read error";
@@ -62,17 +90,36 @@ SummaryRead read_summary(std::istream& in, const PlaceLine& place, std::size_t m
       case LineReader::Status::line:
         break;
     }
-    if (const std::size_t bad = first_invalid_utf8(line); bad != std::string::npos) {
-      char byte[8];
-      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(line[bad]));
-      read.outcome = SummaryRead::Outcome::failed;
-      read.error = std::string("invalid UTF-8 byte ") + byte + " in line " +
-                   std::to_string(read.lines + 1);
-      return read;
+    const std::size_t number = read.lines + 1;
+    if (reader.was_cut()) {
+      drop_partial_character(line);
+      read.cut_lines.push_back(number);
     }
+    if (first_invalid_utf8(line) != std::string::npos) {
+      line = repair_utf8(line);
+      read.repaired_lines.push_back(number);
+    }
+    if (reader.was_cut()) line += "\xE2\x80\xA6";  // U+2026
     place(summary_line(read.lines, line, reader.had_line_end()));
     ++read.lines;
   }
+}
+
+std::optional<PaneInsert> changes_note(const SummaryRead& read, std::size_t max_line) {
+  std::vector<std::string> changes;
+  if (!read.cut_lines.empty()) {
+    changes.push_back(line_list(read.cut_lines) + " longer than " + size_text(max_line) +
+                      ", cut short and marked \xE2\x80\xA6");
+  }
+  if (!read.repaired_lines.empty()) {
+    changes.push_back(line_list(read.repaired_lines) +
+                      " with bytes that are not UTF-8, shown as \xEF\xBF\xBD");
+  }
+  if (changes.empty()) return std::nullopt;
+  std::string text = " Note: this summary is not shown exactly as written: ";
+  for (std::size_t i = 0; i < changes.size(); ++i) text += (i ? "; " : "") + changes[i];
+  text += ".\n";
+  return PaneInsert{"3.0", std::move(text), {"normal"}};
 }
 
 SummaryRead read_summary_file(const std::string& path, const PlaceLine& place,

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -41,8 +42,9 @@ PaneInsert summary_line(std::size_t r, std::string_view line, bool had_line_end)
 // rule chose (contract::results_folder).
 std::string summary_path(std::string_view results_folder, std::string_view input_file);
 
-// Longest summary line shown. A longer line is a read failure: the text
-// widget lays out a line as a whole, and a huge one would freeze the window.
+// Longest summary line shown whole. A longer line is shown cut to this many
+// bytes and marked "…": the text widget lays out a line as a whole, and a
+// huge one would freeze the window.
 inline constexpr std::size_t kMaxSummaryLine = std::size_t(1) << 20;
 
 struct SummaryRead {
@@ -54,15 +56,24 @@ struct SummaryRead {
   Outcome outcome = Outcome::complete;
   std::string error;  // what went wrong, for the console
   std::size_t lines = 0;
+  // Lines (counted from 1) shown otherwise than written: cut short, or with
+  // bytes that are not UTF-8 replaced by U+FFFD.
+  std::vector<std::size_t> cut_lines, repaired_lines;
 };
 
 using PlaceLine = std::function<void(const PaneInsert&)>;
 
 // Reads the summary line by line (LF, CR LF and CR end a line) and hands
-// each line's insertion to `place` as it is read. A line that is not valid
-// UTF-8, or longer than `max_line` bytes, or a failing read stops it.
+// each line's insertion to `place` as it is read. A line longer than
+// `max_line` bytes is cut, malformed UTF-8 is repaired, and both are
+// recorded; only a failing read stops it.
 SummaryRead read_summary(std::istream& in, const PlaceLine& place,
                          std::size_t max_line = kMaxSummaryLine);
+
+// When the block's summary was not shown exactly as written: a line saying
+// what was changed, placed first in the block, under its title (the block's
+// lines move down by one). Nothing when it was shown as written.
+std::optional<PaneInsert> changes_note(const SummaryRead& read, std::size_t max_line = kMaxSummaryLine);
 
 // Opens the file at `path` (operating-system bytes) and reads it so.
 SummaryRead read_summary_file(const std::string& path, const PlaceLine& place,

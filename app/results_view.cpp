@@ -18,7 +18,8 @@ constexpr const char* kCross = "\xE2\x9D\x8C";              // U+274C
 
 }  // namespace
 
-void GUI::show_results(const std::string& engine, std::string_view standard_error) {
+void GUI::show_results(const std::string& engine, std::string_view standard_error,
+                       std::uint64_t standard_error_dropped) {
   using tk::Obj;
   // In this order: where two tags set the same option the later one wins,
   // so green text stays green inside the black `normal` lines.
@@ -43,10 +44,13 @@ void GUI::show_results(const std::string& engine, std::string_view standard_erro
            << summary << '\n';
 
   const SummaryRead read = read_summary_file(summary, place);
+  if (const std::optional<PaneInsert> note = changes_note(read)) place(*note);
   if (read.outcome == SummaryRead::Outcome::cannot_open && !found) {
     *console << kCross << " ERROR: No se pudo abrir el archivo " << summary << '\n';
   } else if (read.outcome != SummaryRead::Outcome::complete) {
     *console << "Error al ejecutar " << engine << ": " << read.error << '\n' << "Salida de error: ";
+    // Only the end of standard error is kept; say how much came before it.
+    if (standard_error_dropped > 0) *console << "[" << standard_error_dropped << " bytes omitidos] ";
     write_repaired_utf8(*console, standard_error);
     *console << '\n';
   }
@@ -54,6 +58,7 @@ void GUI::show_results(const std::string& engine, std::string_view standard_erro
   interp.update_idletasks();
 
   frame_borde4.grid_show();
+  update_min_size();
 }
 
 }  // namespace velutra

@@ -23,7 +23,45 @@ bool LineReader::fill() {
   return got > 0;
 }
 
+LineReader::Status LineReader::cut_line(std::string& line) {
+  line.assign(buffer_, pos_, max_line_);
+  pos_ += max_line_;
+  was_cut_ = true;
+  ++count_;
+  for (;;) {
+    const char* begin = buffer_.data() + pos_;
+    const std::size_t left = buffer_.size() - pos_;
+    const void* lf = std::memchr(begin, '\n', left);
+    const void* cr = std::memchr(begin, '\r', left);
+    const char* stop = nullptr;
+    if (lf && cr) stop = static_cast<const char*>(lf < cr ? lf : cr);
+    else stop = static_cast<const char*>(lf ? lf : cr);
+    if (stop) {
+      std::size_t after = static_cast<std::size_t>(stop - buffer_.data()) + 1;
+      if (*stop == '\r' && after == buffer_.size() && !eof_) {
+        // A CR at the end of the buffer may be the first half of CR LF.
+        pos_ = after;
+        fill();
+        if (pos_ < buffer_.size() && buffer_[pos_] == '\n') ++pos_;
+        had_end_ = true;
+        return Status::line;
+      }
+      if (*stop == '\r' && after < buffer_.size() && buffer_[after] == '\n') ++after;
+      pos_ = after;
+      had_end_ = true;
+      return Status::line;
+    }
+    pos_ = buffer_.size();
+    if (!fill()) {
+      if (failed_) return Status::read_error;
+      had_end_ = false;
+      return Status::line;
+    }
+  }
+}
+
 LineReader::Status LineReader::next(std::string& line) {
+  was_cut_ = false;
   std::size_t scan = pos_;
   for (;;) {
     const char* begin = buffer_.data() + scan;
@@ -44,7 +82,7 @@ LineReader::Status LineReader::next(std::string& line) {
         scan -= shift;
         continue;
       }
-      if (at - pos_ > max_line_) return Status::too_long;
+      if (at - pos_ > max_line_) return cut_long_ ? cut_line(line) : Status::too_long;
       line.assign(buffer_, pos_, at - pos_);
       std::size_t after = at + 1;
       if (*stop == '\r' && after < buffer_.size() && buffer_[after] == '\n') ++after;
@@ -53,13 +91,13 @@ LineReader::Status LineReader::next(std::string& line) {
       ++count_;
       return Status::line;
     }
-    if (buffer_.size() - pos_ > max_line_) return Status::too_long;
+    if (buffer_.size() - pos_ > max_line_) return cut_long_ ? cut_line(line) : Status::too_long;
     scan = buffer_.size();
     const std::size_t shift = pos_;
     if (!fill()) {
       if (failed_) return Status::read_error;
       if (pos_ == buffer_.size()) return Status::end;
-      if (buffer_.size() - pos_ > max_line_) return Status::too_long;
+      if (buffer_.size() - pos_ > max_line_) return cut_long_ ? cut_line(line) : Status::too_long;
       line.assign(buffer_, pos_, std::string::npos);
       pos_ = buffer_.size();
       had_end_ = false;

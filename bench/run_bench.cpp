@@ -4,11 +4,13 @@
 //   run_bench            every case, each measured in a fresh process
 //
 // For each case the stand-in engine first runs alone with both streams on
-// /dev/null (its own time), then through the runner (pipes drained, standard
-// error kept). With a display (DISPLAY set) the whole RUN handler is timed
+// /dev/null (its own time), then through the runner (pipes drained, the end
+// of standard error kept), then through a baseline reader that keeps all of
+// standard error, as the window once did. With a display (DISPLAY set) the whole RUN handler is timed
 // too; its four 0.1 s pauses are taken off. Memory is the process's peak
 // resident size after the run less its size before it.
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -65,6 +67,48 @@ double engine_alone(const std::vector<std::string>& argv) {
   return seconds_since(start);
 }
 
+// The baseline: both pipes drained as the runner does, but standard error
+// kept whole, as the window did before it kept only its end.
+double keep_whole(const std::vector<std::string>& argv, std::size_t& kept) {
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const auto start = Clock::now();
+  pid_t pid;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) return -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  close(err[1]);
+  std::string errors;
+  static char buffer[1 << 18];
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (poll(fds, 2, -1) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !fds[i].revents) continue;
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+      } else if (i == 1) {
+        errors.append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+  }
+  int status;
+  waitpid(pid, &status, 0);
+  kept = errors.size();
+  return seconds_since(start);
+}
+
 class QuietDesktop : public velutra::Desktop {
  public:
   std::string choose_file_to_open(tk::Interp&, const std::vector<velutra::FileType>&) override {
@@ -81,6 +125,13 @@ int measure(const std::string& mode, const std::string& out_bytes, const std::st
   const std::vector<std::string> argv{engine, out_bytes, err_bytes};
   if (mode == "alone") {
     std::printf("%.4f 0\n", engine_alone(argv));
+    return 0;
+  }
+  if (mode == "whole") {
+    const long before = peak_kib();
+    std::size_t kept = 0;
+    const double t = keep_whole(argv, kept);
+    std::printf("%.4f %ld\n", t, peak_kib() - before);
     return 0;
   }
   if (mode == "runner") {
@@ -153,17 +204,18 @@ int main(int argc, char** argv) {
       {"500 MB stdout only", 500 * MB, 0},
       {"500 MB stderr only", 0, 500 * MB},
   };
-  std::printf("%-20s %10s %10s %10s %12s %10s %12s\n", "case", "engine s", "runner s", "overhead",
-              "runner MiB", "RUN s", "RUN MiB");
+  std::printf("%-20s %10s %10s %10s %12s %12s %10s %12s\n", "case", "engine s", "runner s", "overhead",
+              "runner MiB", "whole MiB", "RUN s", "RUN MiB");
   for (const Case& c : cases) {
     constexpr int kRepeats = 3;
     std::vector<double> alone, runner, handler;
-    long runner_kib = 0, handler_kib = 0;
+    long runner_kib = 0, handler_kib = 0, whole_kib = 0;
     for (int i = 0; i < kRepeats; ++i) {
       double t;
       long kib;
       if (fresh("alone", c.out, c.err, t, kib)) alone.push_back(t);
       if (fresh("runner", c.out, c.err, t, kib)) runner.push_back(t), runner_kib = std::max(runner_kib, kib);
+      if (fresh("whole", c.out, c.err, t, kib)) whole_kib = std::max(whole_kib, kib);
       if (with_window && fresh("window", c.out, c.err, t, kib))
         handler.push_back(t), handler_kib = std::max(handler_kib, kib);
     }
@@ -173,11 +225,12 @@ int main(int argc, char** argv) {
       return v[v.size() / 2];
     };
     const double a = median(alone), r = median(runner), h = median(handler);
-    std::printf("%-20s %10.3f %10.3f %10.3f %12.1f", c.name, a, r, r - a, runner_kib / 1024.0);
+    std::printf("%-20s %10.3f %10.3f %10.3f %12.1f %12.1f", c.name, a, r, r - a, runner_kib / 1024.0,
+                whole_kib / 1024.0);
     if (with_window) std::printf(" %10.3f %12.1f", h, handler_kib / 1024.0);
     std::printf("\n");
     std::fflush(stdout);
   }
-  std::printf("stderr kept whole by design: the stderr-heavy cases hold that much.\n");
+  std::printf("runner and RUN keep the last 64 KiB of standard error; \"whole MiB\" is the baseline that keeps all of it.\n");
   return 0;
 }

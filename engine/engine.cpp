@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "engine/randomization.hpp"
 #include "engine/summary.hpp"
 #include "engine/summary_file.hpp"
 
@@ -31,6 +32,11 @@ int run_engine(const std::vector<std::string>& args, const std::string& results,
     options.threads = settings.threads;
     out << "Velutra: analysing, " << settings.numiter << " iterations per randomization\n" << std::flush;
 
+    // The randomizations to come: isolation, and random mating with premating
+    // numbers; a correlation, and two selection differentials for format 4.
+    const auto* discrete = std::get_if<DiscreteTable>(&input);
+    const ProgressReport progress(out, discrete ? (discrete->has_premating() ? 2 : 1)
+                                                : (std::get<ContinuousData>(input).format == 4 ? 3 : 1));
     std::string text;
     if (auto* table = std::get_if<DiscreteTable>(&input)) {
       const DiscreteResults r = analyse_discrete(*table, options);

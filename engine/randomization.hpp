@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -29,6 +32,73 @@ enum class Stream : std::uint64_t {
   male_selection = 5,
 };
 
+// How far the run's randomizations have come, written as lines
+// "progress {fraction}" (0 to 1, over all the randomizations the run
+// plans) to the engine's standard output, at most once a second. The
+// window moves its bar with them. Silent unless a run has begun one.
+class ProgressReport {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // A run of at most `randomizations` randomizations reporting to `out`.
+  ProgressReport(std::ostream& out, int randomizations) {
+    State& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.out = &out;
+    s.planned = std::max(randomizations, 1);
+    s.begun = 0;
+    s.reported = 0;
+    s.last = Clock::now();
+  }
+  ~ProgressReport() {
+    State& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.out = nullptr;
+  }
+  ProgressReport(const ProgressReport&) = delete;
+  ProgressReport& operator=(const ProgressReport&) = delete;
+
+  // The number of the randomization that begins now, from 0.
+  static int begin_randomization() {
+    State& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return s.begun++;
+  }
+  // `done` of the `blocks` blocks of randomization `index` are done. Called
+  // from every worker; one writes, the others go on.
+  static void blocks_done(int index, long done, long blocks) {
+    State& s = state();
+    std::unique_lock<std::mutex> hold(s.lock, std::try_to_lock);
+    if (!hold || !s.out) return;
+    const Clock::time_point now = Clock::now();
+    if (now - s.last < std::chrono::seconds(1)) return;
+    // A randomization beyond the plan stands at the end.
+    const double fraction =
+        index >= s.planned
+            ? 1.0
+            : std::min(1.0, (index + static_cast<double>(done) / static_cast<double>(blocks)) / s.planned);
+    if (fraction <= s.reported) return;
+    s.last = now;
+    s.reported = fraction;
+    char line[32];
+    std::snprintf(line, sizeof line, "progress %.3f\n", fraction);
+    *s.out << line << std::flush;
+  }
+
+ private:
+  struct State {
+    std::mutex lock;
+    std::ostream* out = nullptr;
+    int planned = 1;
+    int begun = 0;
+    double reported = 0;
+    Clock::time_point last;
+  };
+  static State& state() {
+    static State s;
+    return s;
+  }
+};
+
 inline int worker_count(int requested, long blocks) {
   long n = requested > 0 ? requested : static_cast<long>(std::thread::hardware_concurrency());
   n = std::clamp<long>(n, 1, std::max<long>(blocks, 1));
@@ -44,6 +114,8 @@ Acc run_blocks(long iterations, int threads, Stream stream, const Acc& zero, Mak
   const int workers = worker_count(threads, blocks);
   std::vector<Acc> partial(static_cast<std::size_t>(workers), zero);
   std::atomic<long> next_block{0};
+  std::atomic<long> blocks_done{0};
+  const int randomization = ProgressReport::begin_randomization();
   std::exception_ptr failure;
   std::mutex failure_lock;
 
@@ -56,6 +128,7 @@ Acc run_blocks(long iterations, int threads, Stream stream, const Acc& zero, Mak
         if (b >= blocks) break;
         Rng rng(kSeed, static_cast<std::uint64_t>(stream), static_cast<std::uint64_t>(b));
         worker(rng, std::min(kBlockIterations, iterations - b * kBlockIterations), acc);
+        ProgressReport::blocks_done(randomization, ++blocks_done, blocks);
       }
     } catch (...) {
       std::lock_guard<std::mutex> lock(failure_lock);

@@ -119,6 +119,9 @@ TEST_F(DiscreteLoadTest, ARefusedFileAfterAGoodOneLeavesNoTableAndRunOff) {
       {"short_males.txt", "short_males.txt holds 2 premating male numbers for 3 male types"},
       {"not_utf8.txt", "Line 6 of not_utf8.txt is not UTF-8 text"},
       {"nul_byte.txt", "Line 6 of nul_byte.txt holds a NUL byte: this is not a text file"},
+      // Once fatal: a typo in a file must not close the window.
+      {"fatal_format.txt", "wrong format number 7in fatal_format.txt"},
+      {"fatal_rows.txt", "number of rows 2 do not match number of female types 3 in fatal_rows.txt"},
   };
   for (const Case& c : cases) {
     choose(fixture("format2.txt"));
@@ -136,28 +139,6 @@ TEST_F(DiscreteLoadTest, ARefusedFileAfterAGoodOneLeavesNoTableAndRunOff) {
   }
   choose("");
   EXPECT_FALSE(run_enabled());
-}
-
-TEST_F(DiscreteLoadTest, AFatalFileEndsTheProgramAfterItsBox) {
-  struct Case {
-    const char* file;
-    const char* box;
-  };
-  const Case cases[] = {
-      {"fatal_format.txt", "wrong format number 7in fatal_format.txt"},
-      {"fatal_rows.txt", "number of rows 2 do not match number of female types 3 in fatal_rows.txt"},
-  };
-  for (const Case& c : cases) {
-    desktop->errors.clear();
-    desktop->exit_status.reset();
-    bool ended_before_box = false;
-    desktop->on_error = [&](const std::string&) { ended_before_box = desktop->exit_status.has_value(); };
-    choose(fixture(c.file));
-    EXPECT_EQ(desktop->errors, std::vector<std::string>{c.box});
-    EXPECT_FALSE(ended_before_box);
-    EXPECT_EQ(desktop->exit_status, 1) << c.file;
-    EXPECT_FALSE(gui->table1);
-  }
 }
 
 TEST_F(DiscreteLoadTest, TooManyTypesToShowGetABoxNotAHang) {
@@ -186,9 +167,9 @@ TEST_F(DiscreteLoadTest, TooManyTypesToShowGetABoxNotAHang) {
 }
 
 // The real desktop in a helper program: the box is Tk's own message box,
-// closed there by pressing its OK button, and the program's exit status is
-// the helper's.
-TEST(DiscreteLoadExit, AFatalFileExitsWithStatusOne) {
+// closed there by pressing its OK button; the helper then tells whether its
+// window is still there, and its exit status is the program's.
+TEST(DiscreteLoadRealBox, AFormerlyFatalFileLeavesTheWindowOpen) {
   const std::string command =
       "timeout 60 '" + std::string(VELUTRA_REAL_BOX_CHILD) + "' '" + fixture("fatal_format.txt") + "' 2>/dev/null";
   FILE* child = popen(command.c_str(), "r");
@@ -198,9 +179,12 @@ TEST(DiscreteLoadExit, AFatalFileExitsWithStatusOne) {
   while (std::fgets(buffer, sizeof buffer, child)) output += buffer;
   const int status = pclose(child);
   ASSERT_TRUE(WIFEXITED(status)) << output;
-  EXPECT_EQ(WEXITSTATUS(status), 1) << output;
-  EXPECT_NE(output.find("box shown: wrong format number 7in fatal_format.txt"), std::string::npos) << output;
-  EXPECT_EQ(output.find("still running"), std::string::npos) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  const std::size_t box = output.find("box shown: wrong format number 7in fatal_format.txt");
+  EXPECT_NE(box, std::string::npos) << output;
+  const std::size_t still_open = output.find("still running, window 1, RUN off");
+  EXPECT_NE(still_open, std::string::npos) << output;
+  EXPECT_GT(still_open, box) << output;
 }
 
 }  // namespace

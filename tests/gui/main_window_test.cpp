@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "gui_fixture.hpp"
+#include "helpers/temp_folder.hpp"
 
 namespace velutra::testing {
 namespace {
@@ -126,6 +129,53 @@ TEST_F(MainWindowTest, ClearTextEmptiesThePaneAndLeavesTheAreaAlone) {
 TEST_F(MainWindowTest, InputAndRunNeverTakeTheFocus) {
   EXPECT_EQ(gui->input_button.cget("-takefocus"), "0");
   EXPECT_EQ(gui->run_button.cget("-takefocus"), "0");
+}
+
+// The bottom right corner of a widget, and of the window, on the screen.
+struct Corner {
+  int right, bottom;
+};
+
+TEST_F(MainWindowTest, AWindowMadeSmallerKeepsEveryAreaAndRunInSight) {
+  TempFolder folder;
+  folder.write("VLT_Results/VTSummary_m.txt.out", "a summary\n");
+  gui->engine_folder = folder.path();
+  std::ostringstream console;
+  gui->console = &console;
+  gui->input.filename = "m.txt";
+  const auto corner = [&](const std::string& path) {
+    return Corner{winfo("rootx", path) + winfo("width", path), winfo("rooty", path) + winfo("height", path)};
+  };
+
+  // At its start size the window has room for everything: results change nothing.
+  ASSERT_TRUE(wait_until([&] { return winfo("width", ".") == 1024; }));
+  gui->show_results(folder / "engine", "");
+  settle();
+  EXPECT_EQ(winfo("width", "."), 1024);
+  EXPECT_EQ(winfo("height", "."), 700);
+
+  // Made smaller than its content needs, it stops at what the content needs.
+  interp().call({"wm", "geometry", ".", "800x600"});
+  settle();
+  ASSERT_TRUE(wait_until([&] { return winfo("width", ".") < 1024; }));
+  settle();
+  EXPECT_GE(winfo("width", "."), winfo("reqwidth", "."));
+  EXPECT_GE(winfo("height", "."), winfo("reqheight", "."));
+  const Corner window = corner(".");
+  for (const std::string& path : {gui->run_button.path(), std::string(".frame_borde4"), std::string(".frame_borde3"),
+                                   std::string(".models_box"), std::string(".input_box")}) {
+    const Corner c = corner(path);
+    EXPECT_LE(c.right, window.right) << path;
+    EXPECT_LE(c.bottom, window.bottom) << path;
+    EXPECT_GT(winfo("height", path), 1) << path;
+  }
+  EXPECT_EQ(winfo("height", gui->run_button.path()), winfo("reqheight", gui->run_button.path()));
+
+  // Without the results area the window may shrink further.
+  choose("/nonexistent/notes.md");
+  const std::vector<std::string> least = tk::split_list(interp(), interp().call({"wm", "minsize", "."}));
+  ASSERT_EQ(least.size(), 2u);
+  EXPECT_LT(std::stoi(least[1]), 600);
 }
 
 }  // namespace

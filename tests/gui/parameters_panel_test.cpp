@@ -111,7 +111,8 @@ TEST_F(ParametersPanelTest, BuildsTheFieldsWithTheirCaptionsTextsAndCells) {
   const Row rows[] = {
       {gui->alfa_lbl, gui->alfa, "Alpha", "0.05", "5", "2", "1", "", "2", "1"},
       {gui->alfaM_lbl, gui->alfaM, "Model's Alpha", "0.05", "5", "3", "1", "", "1", "2"},
-      {gui->iter_lbl, gui->iter_, "Iterations", "10000", "6", "4", "1", "", "1", "2"},
+      // Wide enough for its largest value, 10000000.
+      {gui->iter_lbl, gui->iter_, "Iterations", "10000", "9", "4", "1", "", "1", "2"},
       {gui->IC_lbl, gui->IC_, "IC", "AIC", "4", "3", "1", "w", "2", "2"},
   };
   for (const Row& r : rows) {
@@ -340,6 +341,8 @@ TEST_F(ParametersKeyboardTest, IterationsTakesWholeNumbersUpToTenMillion) {
   type(gui->iter_, {"End", "0", "0", "0"});
   EXPECT_EQ(text(gui->iter_), "10000000");
   EXPECT_EQ(gui->dic.at("-numiter"), "10000000");
+  settle();
+  EXPECT_EQ(gui->iter_.call({"xview"}), "0.0 1.0") << "the largest value shows whole";
   EXPECT_EQ(style(gui->iter_lbl), "TLabel");
   EXPECT_TRUE(run_enabled());
 

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "app/results_layout.hpp"
+
 #include "gui_fixture.hpp"
 #include "helpers/temp_folder.hpp"
 
@@ -70,6 +72,7 @@ TEST_F(ResultsTest, FailuresGoToTheConsoleAndKeepWhatWasPlaced) {
     std::string standard_error;
     std::string console;
     std::string pane;
+    std::uint64_t standard_error_dropped = 0;
   };
   const Case cases[] = {
       {"nothing there", [] {}, "ignored",
@@ -82,12 +85,12 @@ TEST_F(ResultsTest, FailuresGoToTheConsoleAndKeepWhatWasPlaced) {
        found + summary() + "\nError al ejecutar " + engine() + ": " + std::strerror(EISDIR) +
            "\nSalida de error: engine said " + replacement + "\n\n",
        "RESULTS\n\n"},
-      {"not UTF-8 in its second line",
-       [&] { folder.write("VLT_Results/VTSummary_mates.txt.out", "one\ntwo \xC0\xAF\nthree\n"); },
-       "",
-       found + summary() + "\nError al ejecutar " + engine() +
-           ": invalid UTF-8 byte 0xC0 in line 2\nSalida de error: \n",
-       "RESULTS\n\n one\n\n"},
+      {"a folder in its place, after more standard error than is kept",
+       [&] { std::filesystem::create_directories(summary()); },
+       "the last words\n",
+       found + summary() + "\nError al ejecutar " + engine() + ": " + std::strerror(EISDIR) +
+           "\nSalida de error: [1048576 bytes omitidos] the last words\n\n",
+       "RESULTS\n\n", 1048576},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(folder / "VLT_Results");
@@ -97,13 +100,38 @@ TEST_F(ResultsTest, FailuresGoToTheConsoleAndKeepWhatWasPlaced) {
     gui->resultado_widget.call({"insert", "1.0", "earlier block\n"});
     console.str("");
 
-    gui->show_results(engine(), c.standard_error);
+    gui->show_results(engine(), c.standard_error, c.standard_error_dropped);
     EXPECT_EQ(console.str(), c.console) << c.name;
     EXPECT_EQ(pane(), c.pane + "earlier block\n") << c.name;
     EXPECT_TRUE(gui->frame_borde4.is_gridded()) << c.name;
     EXPECT_TRUE(desktop->errors.empty()) << c.name;
     EXPECT_TRUE(desktop->infos.empty()) << c.name;
   }
+}
+
+TEST_F(ResultsTest, ASummaryThatCannotBeShownWholeIsShownChangedWithANote) {
+  // Line 2 holds bytes that are not UTF-8; line 3 is longer than the 1 MiB
+  // shown of a line, with a two-byte character across the cut; the rest of
+  // the file follows.
+  std::string huge(kMaxSummaryLine - 1, 'x');
+  huge += "\xC3\xA9 and more";
+  folder.write("VLT_Results/VTSummary_mates.txt.out",
+               "one\ntwo \xC0\xAF\n" + huge + "\r\nfour\nfive");
+  gui->resultado_widget.call({"insert", "1.0", "earlier block\n"});
+  gui->show_results(engine(), "");
+
+  const std::string note =
+      " Note: this summary is not shown exactly as written: line 3 longer than 1 MiB, cut short and "
+      "marked \xE2\x80\xA6; line 2 with bytes that are not UTF-8, shown as \xEF\xBF\xBD.";
+  const std::string replacement = "\xEF\xBF\xBD";
+  const std::string cut = " " + std::string(kMaxSummaryLine - 1, 'x') + "\xE2\x80\xA6";
+  EXPECT_EQ(pane(), "RESULTS\n\n" + note + "\n one\n\n two " + replacement + replacement + "\n" + cut +
+                        "\n four\n fiveearlier block\n");
+  EXPECT_EQ(gui->resultado_widget.call({"tag", "names", "3.1"}), "normal");
+  EXPECT_EQ(gui->resultado_widget.call({"tag", "names", "6.1"}), "normal verde");
+  // Nothing failed: the console has the one line of a summary found.
+  EXPECT_EQ(console.str(), "\xE2\x9C\x85 Summary file found: " + summary() + "\n");
+  EXPECT_TRUE(gui->frame_borde4.is_gridded());
 }
 
 }  // namespace

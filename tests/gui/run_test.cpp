@@ -1,7 +1,11 @@
 // Whole runs through the RUN button, with small engines written by the tests.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cerrno>
+#include <chrono>
+#include <deque>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -130,7 +134,8 @@ TEST_F(RunTest, EngineFailureKeepsEarlierResultsAndSwitchesRunOff) {
     desktop->errors.clear();
     press_run();
     EXPECT_EQ(at_error, (std::vector<std::string>{"bar shown", "50"})) << end;
-    EXPECT_EQ(desktop->errors, std::vector<std::string>{"Problem analyzing m1 $x.txt"}) << end;
+    // What the engine said last follows as a second paragraph.
+    EXPECT_EQ(desktop->errors, std::vector<std::string>{"Problem analyzing m1 $x.txt\n\noops"}) << end;
     // Nothing after the echo: the next run's echo continues the line.
     EXPECT_EQ(console.str(), kEchoOfInitialSettings) << end;
     EXPECT_EQ(desktop->infos.size(), 1u) << end;
@@ -147,13 +152,16 @@ TEST_F(RunTest, EngineThatCannotStartIsNamedOnTheConsoleAndInTheBox) {
   struct Case {
     const char* name;
     std::function<void()> prepare;
-    int error;
+    std::string error;
   };
   const Case cases[] = {
-      {"missing", [] {}, ENOENT},
+      {"missing", [] {}, std::strerror(ENOENT)},
       {"not executable", [&] { folder.write("Velutra_v1.2.2_U", "#!/bin/sh\nexit 0\n", 0644); },
-       EACCES},
-      {"not a program", [&] { folder.write("Velutra_v1.2.2_U", "exit 0\n", 0755); }, ENOEXEC},
+       std::strerror(EACCES)},
+      {"not a program", [&] { folder.write("Velutra_v1.2.2_U", "exit 0\n", 0755); }, std::strerror(ENOEXEC)},
+      // The file is there: what is missing is the program its first line names.
+      {"missing interpreter", [&] { folder.write("Velutra_v1.2.2_U", "#!/no/such/python\nexit 0\n", 0755); },
+       "interpreter /no/such/python is missing"},
   };
   for (const Case& c : cases) {
     c.prepare();
@@ -164,7 +172,7 @@ TEST_F(RunTest, EngineThatCannotStartIsNamedOnTheConsoleAndInTheBox) {
     desktop->on_error = [&](const std::string&) { console_at_box = console.str(); };
     press_run();
 
-    const std::string error = std::strerror(c.error);
+    const std::string& error = c.error;
     const std::string line = "Error al ejecutar " + engine() + ": " + error + "\n";
     EXPECT_EQ(console_at_box, kEchoOfInitialSettings + line) << c.name;
     EXPECT_EQ(console.str(), kEchoOfInitialSettings + line) << c.name;
@@ -204,6 +212,155 @@ TEST_F(RunTest, TheEngineHoldsNoDescriptorOfTheWindow) {
   folder.script("Velutra_v1.2.2_U", "exec ls /proc/self/fd > \"$(dirname \"$0\")/fds\"");
   press_run();
   EXPECT_EQ(folder.read("fds"), "0\n1\n2\n3\n");
+}
+
+// ---- a run that lasts ----
+
+class LongRunTest : public RunTest {
+ protected:
+  using Clock = std::chrono::steady_clock;
+
+  // Runs `action` `ms` milliseconds from now, from the event loop.
+  void at(int ms, std::function<void()> action) {
+    later_.push_back(interp().command([action = std::move(action)](const tk::Args&) {
+      action();
+      return std::string();
+    }));
+    interp().call({"after", ms, later_.back()});
+  }
+
+  // Kills, by the number it wrote to `file`, a process an engine left behind.
+  void kill_left_behind(const std::string& file) {
+    const std::string pid = folder.read(file);
+    if (!pid.empty()) ::kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
+  }
+
+  // Whether the process numbered in `file` is gone (and collected).
+  bool gone(const std::string& file) {
+    const std::string pid = folder.read(file);
+    return !pid.empty() && ::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH;
+  }
+
+  std::deque<tk::Command> later_;
+};
+
+TEST_F(LongRunTest, TheBarFollowsTheEnginesProgressAndUserInputDoesNothing) {
+  folder.write("VLT_Results/VTSummary_m1 $x.txt.out", "done\n");
+  folder.script("Velutra_v1.2.2_U",
+                "echo 'Velutra: reading'; echo 'progress 0.5'; sleep 0.8; echo 'progress 0.75'; "
+                "echo 'progress 0.25'; sleep 0.8; exit 0");
+  std::vector<std::string> bar;
+  const auto look = [&] { bar.push_back(gui->pb.cget("-value")); };
+  at(500, [&] {
+    look();
+    // A click on INPUT, Control-O, typing into Alpha, and RUN itself.
+    interp().call({"event", "generate", gui->input_button.path(), "<ButtonPress-1>", "-x", 5, "-y", 5});
+    interp().call({"event", "generate", gui->input_button.path(), "<ButtonRelease-1>", "-x", 5, "-y", 5});
+    interp().call({"focus", "-force", gui->alfa.path()});
+    interp().call({"event", "generate", gui->alfa.path(), "<KeyPress>", "-keysym", "o", "-state", 4});
+    interp().call({"event", "generate", gui->alfa.path(), "<KeyPress>", "-keysym", "9"});
+    interp().call({gui->run_button.path(), "invoke"});
+    interp().call({"event", "generate", gui->alfa.path(), "<KeyPress>", "-keysym", "F5"});
+  });
+  at(1300, look);
+  press_run();
+
+  EXPECT_EQ(bar, (std::vector<std::string>{"60.0", "65.0"})) << "50 towards 70, never back";
+  EXPECT_EQ(desktop->chooser_calls, 0);
+  EXPECT_EQ(gui->alfa.call({"get"}), "0.05");
+  EXPECT_EQ(desktop->infos, std::vector<std::string>{"Velutra finished!"}) << "one run only";
+  EXPECT_EQ(pane(), "RESULTS\n\n done\n\n");
+  EXPECT_TRUE(run_enabled());
+  EXPECT_FALSE(gui->running());
+}
+
+TEST_F(LongRunTest, EscapeEndsTheRunAsAFailureWithoutABox) {
+  struct Case {
+    const char* name;
+    const char* engine;
+    std::chrono::milliseconds at_least, at_most;  // from Escape to the end of the run
+  };
+  const Case cases[] = {
+      {"an engine that ends on SIGTERM", "echo $$ > \"$dir/pid\"; exec sleep 30",
+       std::chrono::milliseconds(0), std::chrono::milliseconds(1500)},
+      // The shell ignores SIGTERM, so SIGKILL follows two seconds later; its
+      // child, which ignores it too, keeps the pipes open: one more second.
+      {"an engine that ignores SIGTERM",
+       "echo $$ > \"$dir/pid\"; trap '' TERM; sleep 30 & echo $! > \"$dir/left\"; wait; wait",
+       std::chrono::milliseconds(2000), std::chrono::milliseconds(4500)},
+  };
+  gui->resultado_widget.call({"insert", "1.0", "RESULTS\n\n earlier\n"});
+  gui->frame_borde4.grid_show();
+  for (const Case& c : cases) {
+    folder.write("pid", "");
+    folder.write("left", "");
+    folder.script("Velutra_v1.2.2_U", std::string("dir=$(dirname \"$0\")\n") + c.engine);
+    gui->set_run_enabled(true);
+    console.str("");
+    Clock::time_point escape{};
+    at(400, [&] {
+      escape = Clock::now();
+      interp().call({"event", "generate", ".", "<KeyPress>", "-keysym", "Escape"});
+    });
+    press_run();
+    const auto took = Clock::now() - escape;
+    kill_left_behind("left");
+
+    EXPECT_GE(took, c.at_least) << c.name;
+    EXPECT_LE(took, c.at_most) << c.name;
+    EXPECT_TRUE(gone("pid")) << c.name;
+    EXPECT_EQ(console.str(), std::string(kEchoOfInitialSettings) + "run cancelled\n") << c.name;
+    EXPECT_TRUE(desktop->errors.empty()) << c.name;
+    EXPECT_TRUE(desktop->infos.empty()) << c.name;
+    EXPECT_FALSE(desktop->exit_status) << c.name;
+    EXPECT_FALSE(run_enabled()) << c.name;
+    EXPECT_FALSE(gui->pb.is_gridded()) << c.name;
+    EXPECT_EQ(pane(), "RESULTS\n\n earlier\n") << c.name;
+  }
+}
+
+TEST_F(LongRunTest, AProcessTheEngineLeftBehindDoesNotKeepTheWindowWaiting) {
+  // The engine ends at once; its background child holds both pipes for a
+  // minute.
+  folder.script("Velutra_v1.2.2_U",
+                "sleep 60 & echo $! > \"$(dirname \"$0\")/left\"\necho 'cannot read the file' >&2\nexit 3");
+  const auto start = Clock::now();
+  Clock::duration to_box{};
+  desktop->on_error = [&](const std::string&) { to_box = Clock::now() - start; };
+  press_run();
+  const auto took = Clock::now() - start;
+  kill_left_behind("left");
+
+  EXPECT_EQ(desktop->errors, std::vector<std::string>{"Problem analyzing m1 $x.txt\n\ncannot read the file"});
+  // The two pauses before the engine, then at most one second of reading.
+  EXPECT_LT(to_box, std::chrono::milliseconds(2000));
+  EXPECT_LT(took, std::chrono::milliseconds(2500));
+  EXPECT_FALSE(run_enabled());
+}
+
+TEST_F(LongRunTest, TheFailureBoxAddsOnlyWhatTheEngineLastSaid) {
+  struct Case {
+    const char* name;
+    std::string standard_error;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"nothing said", "", "Problem analyzing m1 $x.txt"},
+      {"only blank lines", "\n \n", "Problem analyzing m1 $x.txt"},
+      {"the last line that says something",
+       "Velutra: reading /home/u/m1.txt\nVelutra: row 3 has 2 counts, 3 expected\n\n",
+       "Problem analyzing m1 $x.txt\n\nVelutra: row 3 has 2 counts, 3 expected"},
+      {"a long line, with bytes that are not UTF-8", "\xFF" + std::string(400, 'e') + "\n",
+       "Problem analyzing m1 $x.txt\n\n\xEF\xBF\xBD" + std::string(298, 'e') + "\xE2\x80\xA6"},
+  };
+  for (const Case& c : cases) {
+    folder.write("said", c.standard_error);
+    folder.script("Velutra_v1.2.2_U", "cat \"$(dirname \"$0\")/said\" >&2; exit 1");
+    gui->set_run_enabled(true);
+    desktop->errors.clear();
+    press_run();
+    EXPECT_EQ(desktop->errors, std::vector<std::string>{c.box}) << c.name;
+  }
 }
 
 }  // namespace

@@ -57,16 +57,19 @@ inline void stop(pid_t& pid) {
   }
 }
 
-// Starts an Xvfb of the tests' own (with `auth_file` when not empty) and
+// Starts an Xvfb of the tests' own (with `auth_file` when not empty; with
+// its screen of `screen` pixels and `dpi` dots per inch when given) and
 // returns its display name (":N"), or empty text. The number comes back
 // through a pipe, so no two servers pick the same one. The server ends with
 // the test process at the latest, however that process ends.
-inline std::string start_xvfb(pid_t& pid, const std::string& auth_file = {}) {
+inline std::string start_xvfb(pid_t& pid, const std::string& auth_file = {},
+                              const std::string& screen = "1280x1024x24", int dpi = 0) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   std::vector<std::string> argv{"Xvfb", "-displayfd", "3"};
   if (!auth_file.empty()) argv.insert(argv.end(), {"-auth", auth_file});
-  argv.insert(argv.end(), {"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+  if (dpi > 0) argv.insert(argv.end(), {"-dpi", std::to_string(dpi)});
+  argv.insert(argv.end(), {"-screen", "0", screen, "-nolisten", "tcp"});
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);

@@ -2,8 +2,9 @@
 // message boxes, loading the file named by its argument. Each error box is
 // reported on standard output ("box shown: {text}") and closed by pressing
 // its OK button half a second after it opens; when the load returns, the
-// program says "still running" and ends with status 0. A program end that
-// the load asks for ends it with that status instead.
+// program says "still running", whether its window is still there and
+// whether RUN is on, and ends with status 0. A program end that the load
+// asks for ends it with that status instead.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   }
   velutra::GUI gui(std::make_unique<RealBoxesPressedOk>(argv[1]));
   gui.open();
-  std::printf("still running\n");
+  std::printf("still running, window %s, RUN %s\n", gui.interp.call({"winfo", "exists", "."}).c_str(),
+              gui.run_button.instate("disabled") ? "off" : "on");
   return 0;
 }

@@ -6,7 +6,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -142,10 +145,146 @@ TEST(EngineRunner, BothPipesAreDrainedWhateverOrderTheEngineWritesIn) {
     EXPECT_EQ(run.exit_status, status);
     EXPECT_EQ(run.succeeded(), status == 0);
     EXPECT_EQ(run.output_bytes, static_cast<std::uint64_t>(kBytes));
-    ASSERT_EQ(run.standard_error().size(), static_cast<std::size_t>(kBytes) + 4);
-    EXPECT_EQ(run.standard_error().substr(kBytes), "end\n");
-    EXPECT_EQ(run.standard_error().find_first_not_of('\0'), static_cast<std::size_t>(kBytes));
+    // Of standard error only the end is kept, and a count of the rest.
+    ASSERT_EQ(run.standard_error().size(), StreamTail::kKept);
+    EXPECT_EQ(run.standard_error_dropped(), static_cast<std::uint64_t>(kBytes) + 4 - StreamTail::kKept);
+    EXPECT_EQ(run.standard_error().substr(StreamTail::kKept - 4), "end\n");
+    EXPECT_EQ(run.standard_error().find_first_not_of('\0'), StreamTail::kKept - 4);
   }
+}
+
+TEST(EngineRunner, StandardErrorKeepsItsLastBytesWhateverTheSizesWritten) {
+  constexpr std::size_t kKept = StreamTail::kKept;
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> writes;
+  };
+  const Case cases[] = {
+      {"nothing", {}},
+      {"less than is kept", {10, 20}},
+      {"exactly what is kept", {kKept}},
+      {"one byte over", {kKept, 1}},
+      {"one large write", {5 * kKept + 3}},
+      {"many small writes", std::vector<std::size_t>(3000, 77)},
+      {"small after large", {3 * kKept, 5, kKept - 1, 2}},
+  };
+  for (const Case& c : cases) {
+    StreamTail tail;
+    std::string all;
+    for (const std::size_t n : c.writes) {
+      std::string piece(n, '\0');
+      for (std::size_t i = 0; i < n; ++i) piece[i] = static_cast<char>('a' + (all.size() + i) % 26);
+      tail.append(piece.data(), piece.size());
+      all += piece;
+    }
+    const std::size_t kept = std::min(all.size(), kKept);
+    EXPECT_EQ(tail.view(), std::string_view(all).substr(all.size() - kept)) << c.name;
+    EXPECT_EQ(tail.dropped(), all.size() - kept) << c.name;
+    EXPECT_EQ(tail.total(), all.size()) << c.name;
+  }
+}
+
+TEST(EngineRunner, ProgressLinesArePickedOutOfStandardOutput) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;  // as the pipe delivers them
+    std::optional<double> furthest;
+  };
+  const std::string long_line = "progress 0.9" + std::string(100, ' ') + "\n";
+  const Case cases[] = {
+      {"none", {"Velutra: reading x\n", "analysing\n"}, std::nullopt},
+      {"the furthest counts", {"progress 0.25\nprogress 0.5\n", "progress 0.375\n"}, 0.5},
+      {"split across reads", {"progr", "ess 0.", "75", "\n"}, 0.75},
+      {"not yet ended", {"progress 0.5\nprogress 0.6"}, 0.5},
+      {"CR LF", {"progress 1\r\n"}, 1.0},
+      {"zero", {"progress 0\n"}, 0.0},
+      {"out of range or malformed",
+       {"progress 0.5\n", "progress 1.5\n", "progress -0.1\n", "progress nan\n", "progress 0,7\n",
+        "progress 0.3x\n", "progress  0.3\n", "Progress 0.3\n", "progress 1e-1\n", "progress\n"},
+       0.5},
+      {"inside a long line", {long_line, "x" + std::string(10000, 'y') + "progress 0.4\n"}, std::nullopt},
+      {"after a long line", {std::string(100000, 'z'), "\nprogress 0.125\n"}, 0.125},
+  };
+  for (const Case& c : cases) {
+    ProgressLines lines;
+    for (const std::string& p : c.pieces) lines.feed(p.data(), p.size());
+    EXPECT_EQ(lines.furthest(), c.furthest) << c.name;
+  }
+}
+
+TEST(EngineRunner, TheLastErrorLineIsShortValidTextWithoutControls) {
+  const std::string ellipsis = "\xE2\x80\xA6";
+  struct Case {
+    const char* name;
+    std::string errors;
+    bool cut_at_front;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"nothing", "", false, ""},
+      {"blank lines only", "\n  \n\t\r\n", false, ""},
+      {"the last of several", "Velutra: reading\nVelutra: bad cell 3\n", false, "Velutra: bad cell 3"},
+      {"blank lines after it", "first\nlast words  \n\n \n", false, "last words"},
+      {"no line end", "only", false, "only"},
+      {"redrawn with CR", "10%\r50%\r", false, "50%"},
+      {"invalid bytes and controls", "bad \xFF byte\x07 bell\n", false, "bad \xEF\xBF\xBD byte  bell"},
+      {"a partial character where the front was dropped", "\xA9t\xC3\xA9", true, "t\xC3\xA9"},
+      {"a partial character kept whole", "\xA9t", false, "\xEF\xBF\xBDt"},
+      {"300 characters", std::string(300, 'a'), false, std::string(300, 'a')},
+      {"301 characters", std::string(301, 'a'), false, std::string(299, 'a') + ellipsis},
+      {"300 two-byte characters", [] {
+         std::string s;
+         for (int i = 0; i < 300; ++i) s += "\xC3\xA9";
+         return s;
+       }(), false, [] {
+         std::string s;
+         for (int i = 0; i < 300; ++i) s += "\xC3\xA9";
+         return s;
+       }()},
+      {"a very long line", std::string(1 << 20, 'q') + "\n", false, std::string(299, 'q') + ellipsis},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(last_error_line(c.errors, c.cut_at_front), c.line) << c.name;
+  }
+}
+
+TEST(EngineRunner, AScriptWhoseInterpreterIsMissingSaysSo) {
+  TempFolder folder("velutra runner");
+  struct Case {
+    const char* name;
+    std::string first_line;
+    std::string error_text;
+  };
+  const Case cases[] = {
+      {"missing interpreter", "#!/no/such/python", "interpreter /no/such/python is missing"},
+      {"with an argument", "#! /no/such/perl -w", "interpreter /no/such/perl is missing"},
+      {"a Windows line end", "#!/bin/sh\r",
+       "its first line ends in a carriage return (a Windows line end), so its interpreter /bin/sh cannot be "
+       "found"},
+  };
+  for (const Case& c : cases) {
+    const std::string engine = folder.write("engine", c.first_line + "\nexit 0\n", 0755);
+    const EngineRun run = run_engine({engine});
+    EXPECT_EQ(run.end, EngineRun::End::not_run) << c.name;
+    EXPECT_EQ(run.error, ENOENT) << c.name;
+    EXPECT_EQ(run.error_text, c.error_text) << c.name;
+  }
+}
+
+TEST(EngineRunner, AProcessTheEngineLeftBehindDoesNotHoldTheRunPastASecond) {
+  // The engine's background child keeps both pipes open for a minute.
+  TempFolder folder;
+  const std::string engine = folder.script(
+      "engine", "sleep 60 & echo $! > \"$(dirname \"$0\")/child\"; echo 'late word' >&2; exit 3");
+  const auto start = std::chrono::steady_clock::now();
+  const EngineRun run = run_engine({engine});
+  const auto took = std::chrono::steady_clock::now() - start;
+  const pid_t child = static_cast<pid_t>(std::stol(folder.read("child")));
+  ::kill(child, SIGKILL);
+  ASSERT_EQ(run.end, EngineRun::End::exited);
+  EXPECT_EQ(run.exit_status, 3);
+  EXPECT_EQ(run.standard_error(), "late word\n");
+  EXPECT_LT(took, std::chrono::milliseconds(2500));
 }
 
 extern "C" void count_alarm(int) {}

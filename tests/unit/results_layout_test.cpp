@@ -32,6 +32,9 @@ struct Pane {
     }
     text.insert(offset, at.text);
   }
+  SummaryRead show_lines(std::istream& in) {
+    return read_summary(in, [this](const PaneInsert& at) { insert(at); });
+  }
   // One run's block added as the results view adds it.
   SummaryRead show(const std::string& summary) {
     insert(results_title());
@@ -81,28 +84,69 @@ TEST(ResultsLayout, BlocksStackNewestFirst) {
   }
 }
 
-TEST(ResultsLayout, ReadStopsAtABadLineAndKeepsTheLinesBeforeIt) {
+TEST(ResultsLayout, LinesThatCannotBeShownAsWrittenAreChangedAndTheRestFollows) {
+  const std::string fffd = "\xEF\xBF\xBD", ellipsis = "\xE2\x80\xA6";
+  // A line of 65535 bytes ends with its CR at the end of the reader's first
+  // 64 KiB, and the LF of its CR LF comes in the next read.
+  const std::string boundary(65535, 'b');
   struct Case {
     const char* name;
     std::string summary;
-    std::size_t max_line;
-    std::size_t placed;
-    std::string error;
+    std::vector<std::string> shown;  // the lines as placed, their leading space left out
+    std::vector<std::size_t> cut, repaired;
   };
   const Case cases[] = {
-      {"invalid byte", "good\n\xC3\xA9 fine\nbad \xFF here\nnever\n", 100, 2,
-       "invalid UTF-8 byte 0xFF in line 3"},
-      {"UTF-16 surrogate", "\xED\xA0\x80\n", 100, 0, "invalid UTF-8 byte 0xED in line 1"},
-      {"line too long", "short\n0123456789ABCDEF\n", 10, 1, "line 2 is longer than 10 bytes"},
+      {"invalid bytes", "good\n\xC3\xA9 fine\nbad \xFF here\nlast\n",
+       {"good", "\xC3\xA9 fine", "bad " + fffd + " here", "last"}, {}, {3}},
+      {"UTF-16 surrogate", "\xED\xA0\x80\n", {fffd + fffd + fffd}, {}, {1}},
+      {"long lines, each line end", "0123456789ABC\nshort\r\n0123456789ABC\r\n0123456789ABC\rend\n0123456789ABC",
+       {"0123456789" + ellipsis, "short", "0123456789" + ellipsis, "0123456789" + ellipsis, "end",
+        "0123456789" + ellipsis},
+       {1, 3, 4, 6}, {}},
+      {"a character across the cut", "012345678\xC3\xA9x\nnext\n", {"012345678" + ellipsis, "next"}, {1}, {}},
+      {"cut and invalid", "\xFF" "123456789ABC\n", {fffd + "123456789" + ellipsis}, {1}, {1}},
+      {"CR LF across a read", boundary + "\r\nafter\n", {std::string(10, 'b') + ellipsis, "after"}, {1}, {}},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.summary);
-    std::size_t placed = 0;
-    const SummaryRead read = read_summary(in, [&](const PaneInsert&) { ++placed; }, c.max_line);
-    EXPECT_EQ(read.outcome, SummaryRead::Outcome::failed) << c.name;
-    EXPECT_EQ(placed, c.placed) << c.name;
-    EXPECT_EQ(read.error, c.error) << c.name;
+    std::vector<std::string> shown;
+    const SummaryRead read = read_summary(in, [&](const PaneInsert& at) {
+      std::string text = at.text.substr(1);
+      while (!text.empty() && text.back() == '\n') text.pop_back();
+      shown.push_back(text);
+    }, 10);
+    EXPECT_EQ(read.outcome, SummaryRead::Outcome::complete) << c.name;
+    EXPECT_EQ(shown, c.shown) << c.name;
+    EXPECT_EQ(read.cut_lines, c.cut) << c.name;
+    EXPECT_EQ(read.repaired_lines, c.repaired) << c.name;
+    EXPECT_EQ(changes_note(read, 10).has_value(), !c.cut.empty() || !c.repaired.empty()) << c.name;
   }
+}
+
+TEST(ResultsLayout, TheNoteSaysWhatWasChangedAndGoesUnderTheTitle) {
+  SummaryRead read;
+  EXPECT_FALSE(changes_note(read));
+  read.cut_lines = {4};
+  EXPECT_EQ(changes_note(read),
+            (PaneInsert{"3.0",
+                        " Note: this summary is not shown exactly as written: line 4 longer than 1 MiB, "
+                        "cut short and marked \xE2\x80\xA6.\n",
+                        {"normal"}}));
+  read.cut_lines.clear();
+  read.repaired_lines = {1, 2, 3, 5, 8, 13, 21};
+  EXPECT_EQ(changes_note(read, 100)->text,
+            " Note: this summary is not shown exactly as written: lines 1, 2, 3, 5, 8 and 2 more with bytes "
+            "that are not UTF-8, shown as \xEF\xBF\xBD.\n");
+
+  // The note above the block's lines, which keep their order beneath it.
+  Pane pane;
+  pane.text = "RESULTS\n\nold\n";
+  pane.insert(results_title());
+  std::istringstream in("a\nb\xFF\nc\n");
+  const SummaryRead shown = pane.show_lines(in);
+  pane.insert(*changes_note(shown));
+  EXPECT_EQ(pane.text, "RESULTS\n\n Note: this summary is not shown exactly as written: line 2 with bytes "
+                       "that are not UTF-8, shown as \xEF\xBF\xBD.\n a\n\n b\xEF\xBF\xBD\n c\nRESULTS\n\nold\n");
 }
 
 TEST(ResultsLayout, SummaryFileBesideTheEngineKeepsTheInputsExtension) {

@@ -1,0 +1,128 @@
+// The keyboard reaches INPUT and RUN: Control-O and Alt-I press INPUT;
+// Control-R, F5 and Alt-R press RUN while it is enabled. The keys are real
+// key events, sent to whatever holds the focus, through the bindings a user
+// would meet.
+#include <gtest/gtest.h>
+#include <X11/X.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui_fixture.hpp"
+#include "helpers/temp_folder.hpp"
+
+namespace velutra::testing {
+namespace {
+
+// Types into the window: needs the display's keyboard focus (see the lock
+// in tests/CMakeLists.txt).
+class ShortcutsKeyboardTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    // An engine that counts its runs.
+    folder.script("Velutra_v1.2.2_U", "echo run >> \"$(dirname \"$0\")/runs\"");
+    gui->engine_folder = folder.path();
+    gui->console = &console;
+    ASSERT_TRUE(wait_until([&] { return interp().call({"winfo", "viewable", gui->alfa.path()}) == "1"; }));
+  }
+
+  bool take_focus(const std::string& path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      interp().call({"focus", "-force", path});
+      settle();
+      if (interp().call({"focus"}) == path) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  // A key press and release with modifiers (Xlib's state bits), sent to the
+  // widget with the focus as the window system would send it.
+  void press(const std::string& focus, const std::string& keysym, int state) {
+    ASSERT_TRUE(take_focus(focus));
+    interp().call({"event", "generate", focus, "<KeyPress>", "-keysym", keysym, "-state", state});
+    interp().call({"event", "generate", focus, "<KeyRelease>", "-keysym", keysym, "-state", state});
+    settle();
+  }
+
+  int runs() {
+    const std::string log = folder.read("runs");
+    int n = 0;
+    for (const char c : log) n += c == '\n';
+    return n;
+  }
+
+  TempFolder folder;
+  std::ostringstream console;
+};
+
+TEST_F(ShortcutsKeyboardTest, TheButtonsUnderlineTheirKeyAndStillTakeNoFocus) {
+  EXPECT_EQ(gui->input_button.cget("-underline"), "0");
+  EXPECT_EQ(gui->run_button.cget("-underline"), "0");
+  EXPECT_EQ(gui->input_button.cget("-takefocus"), "0");
+  EXPECT_EQ(gui->run_button.cget("-takefocus"), "0");
+  // Tab still goes round the fields only.
+  press(gui->IC_.path(), "Tab", 0);
+  EXPECT_EQ(interp().call({"focus"}), gui->NormCheck.path());
+}
+
+TEST_F(ShortcutsKeyboardTest, ControlOAndAltIPressInputFromAnyWidget) {
+  struct Case {
+    std::string focus;
+    const char* keysym;
+    int state;
+  };
+  const std::string list = ".models_box.inner.models.list";
+  const Case cases[] = {
+      {gui->alfa.path(), "o", ControlMask},
+      {gui->iter_.path(), "O", ControlMask | LockMask},  // with Caps Lock on
+      {list, "o", ControlMask},
+      {gui->NormCheck.path(), "i", Mod1Mask},
+      {gui->IC_.path(), "I", Mod1Mask | ShiftMask},
+      // The results pane is an editable text: its own Control-O would add a line.
+      {gui->resultado_widget.path(), "o", ControlMask},
+  };
+  gui->frame_borde4.grid_show();
+  gui->resultado_widget.call({"insert", "1.0", "RESULTS"});
+  int expected = 0;
+  for (const Case& c : cases) {
+    press(c.focus, c.keysym, c.state);
+    EXPECT_EQ(desktop->chooser_calls, ++expected) << c.focus << " " << c.keysym;
+  }
+  // Nothing was typed anywhere.
+  EXPECT_EQ(gui->alfa.call({"get"}), "0.05");
+  EXPECT_EQ(gui->iter_.call({"get"}), "10000");
+  EXPECT_EQ(gui->IC_.call({"get"}), "AIC");
+  EXPECT_EQ(gui->dic.at("-normalize"), "0");
+  EXPECT_EQ(gui->resultado_widget.call({"get", "1.0", "end-1c"}), "RESULTS");
+}
+
+TEST_F(ShortcutsKeyboardTest, ControlRF5AndAltRPressRunOnlyWhileItIsEnabled) {
+  struct Case {
+    const char* keysym;
+    int state;
+  };
+  const Case keys[] = {{"r", ControlMask}, {"R", ControlMask | LockMask}, {"F5", 0}, {"r", Mod1Mask}};
+
+  // No file: RUN is off and the keys do nothing.
+  for (const Case& k : keys) press(gui->alfa.path(), k.keysym, k.state);
+  EXPECT_EQ(runs(), 0);
+  EXPECT_TRUE(desktop->errors.empty());
+
+  choose("/nonexistent/folder/notes.md");  // a file the window does not read: RUN comes on
+  ASSERT_TRUE(run_enabled());
+  int expected = 0;
+  for (const Case& k : keys) {
+    press(gui->alfa.path(), k.keysym, k.state);
+    EXPECT_EQ(runs(), ++expected) << k.keysym;
+    EXPECT_EQ(gui->alfa.call({"get"}), "0.05") << k.keysym;
+  }
+  EXPECT_EQ(desktop->infos.size(), std::size(keys));
+}
+
+}  // namespace
+}  // namespace velutra::testing
