@@ -224,56 +224,45 @@ ModelFit fit(std::string name, int parameters, const DiscreteTable& t, const std
   return m;
 }
 
-}  // namespace
+// The mating margins: matings of each female type (R) and male type (C).
+struct Margins {
+  std::vector<std::int64_t> R, C;
+  std::int64_t n = 0;
+};
 
-void rank_models(std::vector<ModelFit>& models, Criterion criterion) {
-  if (models.empty()) return;
-  for (ModelFit& m : models) {
-    m.IC = criterion == Criterion::AIC ? m.AIC : criterion == Criterion::KIC ? m.KIC : m.BIC;
-  }
-  double best = models[0].IC;
-  for (const ModelFit& m : models) best = std::min(best, m.IC);
-  double total = 0.0;
-  for (ModelFit& m : models) {
-    m.delta = m.IC - best;
-    m.weight = std::exp(-0.5 * m.delta);
-    total += m.weight;
-  }
-  for (ModelFit& m : models) m.weight /= total;
-  std::vector<std::size_t> order(models.size());
-  std::iota(order.begin(), order.end(), 0);
-  // Equal criteria keep the list's order, so the simpler model ranks first.
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return models[a].IC < models[b].IC; });
-  for (std::size_t r = 0; r < order.size(); ++r) models[order[r]].rank = static_cast<int>(r) + 1;
-}
-
-DiscreteResults analyse_discrete(const DiscreteTable& t, const AnalysisOptions& options) {
-  DiscreteResults out;
-  const int K1 = t.K1, K2 = t.K2;
-  const std::size_t cells = static_cast<std::size_t>(K1) * K2;
-  std::vector<std::int64_t> R(K1, 0), C(K2, 0);
-  for (int i = 0; i < K1; ++i) {
-    for (int j = 0; j < K2; ++j) {
-      R[i] += t.count(i, j);
-      C[j] += t.count(i, j);
-      out.n += t.count(i, j);
+Margins margins_of(const DiscreteTable& t) {
+  Margins m;
+  m.R.assign(t.K1, 0);
+  m.C.assign(t.K2, 0);
+  for (int i = 0; i < t.K1; ++i) {
+    for (int j = 0; j < t.K2; ++j) {
+      m.R[i] += t.count(i, j);
+      m.C[j] += t.count(i, j);
+      m.n += t.count(i, j);
     }
   }
-  const std::int64_t n = out.n;
-  const double nd = static_cast<double>(n);
-  const double zeros = options.zeros;
-  out.iterations = options.iterations;
-  out.female_margin.resize(K1);
-  out.male_margin.resize(K2);
-  for (int i = 0; i < K1; ++i) out.female_margin[i] = static_cast<double>(R[i]) / nd;
-  for (int j = 0; j < K2; ++j) out.male_margin[j] = static_cast<double>(C[j]) / nd;
+  return m;
+}
+
+// The frequencies of each type among the mated and in the population; the
+// mated ones stand in for the population when the file has no premating numbers.
+void set_frequencies(const DiscreteTable& t, const Margins& m, DiscreteResults& out) {
+  const double nd = static_cast<double>(m.n);
+  out.female_margin.resize(t.K1);
+  out.male_margin.resize(t.K2);
+  for (int i = 0; i < t.K1; ++i) out.female_margin[i] = static_cast<double>(m.R[i]) / nd;
+  for (int j = 0; j < t.K2; ++j) out.male_margin[j] = static_cast<double>(m.C[j]) / nd;
   const bool premating = t.has_premating();
   out.p = premating ? normalized(t.female_premating) : out.female_margin;
   out.q = premating ? normalized(t.male_premating) : out.male_margin;
+}
 
-  // Observed indices and divergences.
-  out.pairs.resize(cells);
+// Observed indices and divergences, and the G statistics with their
+// chi-square p-values.
+void set_observed_statistics(const DiscreteTable& t, const Margins& m, double zeros, DiscreteResults& out) {
+  const int K1 = t.K1, K2 = t.K2;
+  const double nd = static_cast<double>(m.n);
+  out.pairs.resize(static_cast<std::size_t>(K1) * K2);
   double g_mating = 0.0, g_isolation = 0.0, g_selection = 0.0;
   for (int i = 0; i < K1; ++i) {
     for (int j = 0; j < K2; ++j) {
@@ -299,16 +288,16 @@ DiscreteResults analyse_discrete(const DiscreteTable& t, const AnalysisOptions& 
   }
   out.J_remainder = out.J_PTI - out.J_PSI - out.J_PSS;
   for (int i = 0; i < K1; ++i) {
-    if (R[i] > 0) g_selection += static_cast<double>(R[i]) * log_ratio(out.female_margin[i], out.p[i], zeros);
+    if (m.R[i] > 0) g_selection += static_cast<double>(m.R[i]) * log_ratio(out.female_margin[i], out.p[i], zeros);
   }
   for (int j = 0; j < K2; ++j) {
-    if (C[j] > 0) g_selection += static_cast<double>(C[j]) * log_ratio(out.male_margin[j], out.q[j], zeros);
+    if (m.C[j] > 0) g_selection += static_cast<double>(m.C[j]) * log_ratio(out.male_margin[j], out.q[j], zeros);
   }
 
   out.isolation.G = 2.0 * g_isolation;
   out.isolation.df = (K1 - 1) * (K2 - 1);
   out.isolation.p_chi_square = chi_square_p(out.isolation.G, out.isolation.df);
-  if (premating) {
+  if (t.has_premating()) {
     out.random_mating.G = 2.0 * g_mating;
     out.random_mating.df = K1 * K2 - 1;
     out.random_mating.p_chi_square = chi_square_p(out.random_mating.G, out.random_mating.df);
@@ -316,80 +305,102 @@ DiscreteResults analyse_discrete(const DiscreteTable& t, const AnalysisOptions& 
     out.selection.df = K1 + K2 - 2;
     out.selection.p_chi_square = chi_square_p(out.selection.G, out.selection.df);
   }
+}
 
-  // Randomizations.
-  const LogTables logs(n);
+// The isolation randomization: its p-value and those of PSI (and of PTI,
+// which equals PSI when the margins stand in for the population).
+void run_isolation_test(const DiscreteTable& t, const Margins& margins, const LogTables& logs,
+                        const AnalysisOptions& options, DiscreteResults& out) {
+  const std::size_t cells = t.counts.size();
+  IsolationModel m{t.K1, t.K2, margins.R, margins.C, 0.0, t.counts, &logs};
+  for (std::int64_t v : t.counts) m.observed_sum += logs.x_log_x(v);
+  const Tally tally = run_isolation(m, options.iterations, options.threads);
+  out.isolation.p_randomization = randomization_p(tally.at_least, options.iterations);
+  for (std::size_t k = 0; k < cells; ++k) {
+    out.pairs[k].PSI.p = two_sided_p(tally.cell_up[k], tally.cell_down[k], options.iterations);
+    if (!t.has_premating()) out.pairs[k].PTI.p = out.pairs[k].PSI.p;
+  }
+}
+
+// The random-mating randomization: the p-values of random mating, of
+// selection, and of PTI and PSS.
+void run_random_mating_test(const DiscreteTable& t, const Margins& margins, const LogTables& logs,
+                            const AnalysisOptions& options, DiscreteResults& out) {
+  const int K1 = t.K1, K2 = t.K2;
+  const std::size_t cells = t.counts.size();
+  const std::int64_t n = margins.n;
+  const double nd = static_cast<double>(n);
+  const double zeros = options.zeros;
+  const std::vector<std::int64_t>& R = margins.R;
+  const std::vector<std::int64_t>& C = margins.C;
+  const ConditionalBinomials rows(out.p, n, logs), cols(out.q, n, logs);
+  RandomMatingModel m;
+  m.K1 = K1;
+  m.K2 = K2;
+  m.n = n;
+  m.logs = &logs;
+  m.rows = &rows;
+  m.cols = &cols;
+  m.log_expected.assign(cells, 0.0);
+  std::vector<double> pi(cells);
+  for (int i = 0; i < K1; ++i) {
+    for (int j = 0; j < K2; ++j) pi[static_cast<std::size_t>(i) * K2 + j] = out.p[i] * out.q[j];
+  }
+  for (std::size_t k = 0; k < cells; ++k) {
+    if (pi[k] > 0.0) m.log_expected[k] = std::log(nd * pi[k]);
+  }
+  m.log_row.resize(K1);
+  m.log_col.resize(K2);
+  for (int i = 0; i < K1; ++i) m.log_row[i] = std::log(nd * (out.p[i] > 0.0 ? out.p[i] : zeros));
+  for (int j = 0; j < K2; ++j) m.log_col[j] = std::log(nd * (out.q[j] > 0.0 ? out.q[j] : zeros));
+  // The observed statistics in exactly the terms the resampled ones use,
+  // so that a resampled table equal to the observed one counts as a hit.
+  m.observed_G_half = 0.0;
+  for (std::size_t k = 0; k < cells; ++k) {
+    const std::int64_t v = t.counts[k];
+    if (v > 0) {
+      const double le = pi[k] > 0.0 ? m.log_expected[k] : std::log(nd * zeros);
+      m.observed_G_half += logs.x_log_x(v) - static_cast<double>(v) * le;
+    }
+  }
+  m.observed_sel_half = 0.0;
+  for (int i = 0; i < K1; ++i) {
+    if (R[i] > 0) m.observed_sel_half += logs.x_log_x(R[i]) - static_cast<double>(R[i]) * m.log_row[i];
+  }
+  for (int j = 0; j < K2; ++j) {
+    if (C[j] > 0) m.observed_sel_half += logs.x_log_x(C[j]) - static_cast<double>(C[j]) * m.log_col[j];
+  }
+  m.observed_counts = t.counts;
+  m.observed_margin_product.resize(cells);
+  for (int i = 0; i < K1; ++i) {
+    for (int j = 0; j < K2; ++j) m.observed_margin_product[static_cast<std::size_t>(i) * K2 + j] = R[i] * C[j];
+  }
   const long iterations = options.iterations;
-  {
-    IsolationModel m{K1, K2, R, C, 0.0, t.counts, &logs};
-    for (std::int64_t v : t.counts) m.observed_sum += logs.x_log_x(v);
-    const Tally tally = run_isolation(m, iterations, options.threads);
-    out.isolation.p_randomization = randomization_p(tally.at_least, iterations);
-    for (std::size_t k = 0; k < cells; ++k) {
-      out.pairs[k].PSI.p = two_sided_p(tally.cell_up[k], tally.cell_down[k], iterations);
-      if (!premating) out.pairs[k].PTI.p = out.pairs[k].PSI.p;
-    }
+  const RandomMatingTally tally = run_random_mating(m, iterations, options.threads);
+  out.random_mating.p_randomization = randomization_p(tally.mating.at_least, iterations);
+  out.selection.p_randomization = randomization_p(tally.selection.at_least, iterations);
+  for (std::size_t k = 0; k < cells; ++k) {
+    out.pairs[k].PTI.p = two_sided_p(tally.mating.cell_up[k], tally.mating.cell_down[k], iterations);
+    out.pairs[k].PSS.p = two_sided_p(tally.selection.cell_up[k], tally.selection.cell_down[k], iterations);
   }
-  if (premating) {
-    const ConditionalBinomials rows(out.p, n, logs), cols(out.q, n, logs);
-    RandomMatingModel m;
-    m.K1 = K1;
-    m.K2 = K2;
-    m.n = n;
-    m.logs = &logs;
-    m.rows = &rows;
-    m.cols = &cols;
-    m.log_expected.assign(cells, 0.0);
-    std::vector<double> pi(cells);
-    for (int i = 0; i < K1; ++i) {
-      for (int j = 0; j < K2; ++j) pi[static_cast<std::size_t>(i) * K2 + j] = out.p[i] * out.q[j];
-    }
-    for (std::size_t k = 0; k < cells; ++k) {
-      if (pi[k] > 0.0) m.log_expected[k] = std::log(nd * pi[k]);
-    }
-    m.log_row.resize(K1);
-    m.log_col.resize(K2);
-    for (int i = 0; i < K1; ++i) m.log_row[i] = std::log(nd * (out.p[i] > 0.0 ? out.p[i] : zeros));
-    for (int j = 0; j < K2; ++j) m.log_col[j] = std::log(nd * (out.q[j] > 0.0 ? out.q[j] : zeros));
-    // The observed statistics in exactly the terms the resampled ones use,
-    // so that a resampled table equal to the observed one counts as a hit.
-    m.observed_G_half = 0.0;
-    for (std::size_t k = 0; k < cells; ++k) {
-      const std::int64_t v = t.counts[k];
-      if (v > 0) {
-        const double le = pi[k] > 0.0 ? m.log_expected[k] : std::log(nd * zeros);
-        m.observed_G_half += logs.x_log_x(v) - static_cast<double>(v) * le;
-      }
-    }
-    m.observed_sel_half = 0.0;
-    for (int i = 0; i < K1; ++i) {
-      if (R[i] > 0) m.observed_sel_half += logs.x_log_x(R[i]) - static_cast<double>(R[i]) * m.log_row[i];
-    }
-    for (int j = 0; j < K2; ++j) {
-      if (C[j] > 0) m.observed_sel_half += logs.x_log_x(C[j]) - static_cast<double>(C[j]) * m.log_col[j];
-    }
-    m.observed_counts = t.counts;
-    m.observed_margin_product.resize(cells);
-    for (int i = 0; i < K1; ++i) {
-      for (int j = 0; j < K2; ++j) m.observed_margin_product[static_cast<std::size_t>(i) * K2 + j] = R[i] * C[j];
-    }
-    const RandomMatingTally tally = run_random_mating(m, iterations, options.threads);
-    out.random_mating.p_randomization = randomization_p(tally.mating.at_least, iterations);
-    out.selection.p_randomization = randomization_p(tally.selection.at_least, iterations);
-    for (std::size_t k = 0; k < cells; ++k) {
-      out.pairs[k].PTI.p = two_sided_p(tally.mating.cell_up[k], tally.mating.cell_down[k], iterations);
-      out.pairs[k].PSS.p = two_sided_p(tally.selection.cell_up[k], tally.selection.cell_down[k], iterations);
-    }
-  }
+}
 
-  // An index with nothing observed or expected has no p-value.
+// An index with nothing observed or expected has no p-value.
+void drop_untestable_p_values(DiscreteResults& out) {
   for (PairResult& pr : out.pairs) {
     for (PairIndex* x : {&pr.PTI, &pr.PSI, &pr.PSS}) {
       if (std::isnan(x->value)) x->p = -1;
     }
   }
+}
 
-  // Frequency models, each fitted in closed form.
+// Frequency models, each fitted in closed form.
+void fit_frequency_models(const DiscreteTable& t, const LogTables& logs, double zeros, DiscreteResults& out) {
+  const int K1 = t.K1, K2 = t.K2;
+  const std::size_t cells = t.counts.size();
+  const std::int64_t n = out.n;
+  const double nd = static_cast<double>(n);
+  const bool premating = t.has_premating();
   double log_multinomial = logs.log_factorial(n);
   for (std::int64_t v : t.counts) log_multinomial -= logs.log_factorial(v);
   std::vector<double> e(cells);
@@ -420,6 +431,46 @@ DiscreteResults analyse_discrete(const DiscreteTable& t, const AnalysisOptions& 
     fm.lr_df = fm.parameters - base.parameters;
     fm.lr_p = chi_square_p(fm.lr_G, fm.lr_df);
   }
+}
+
+}  // namespace
+
+void rank_models(std::vector<ModelFit>& models, Criterion criterion) {
+  if (models.empty()) return;
+  for (ModelFit& m : models) {
+    m.IC = criterion == Criterion::AIC ? m.AIC : criterion == Criterion::KIC ? m.KIC : m.BIC;
+  }
+  double best = models[0].IC;
+  for (const ModelFit& m : models) best = std::min(best, m.IC);
+  double total = 0.0;
+  for (ModelFit& m : models) {
+    m.delta = m.IC - best;
+    m.weight = std::exp(-0.5 * m.delta);
+    total += m.weight;
+  }
+  for (ModelFit& m : models) m.weight /= total;
+  std::vector<std::size_t> order(models.size());
+  std::iota(order.begin(), order.end(), 0);
+  // Equal criteria keep the list's order, so the simpler model ranks first.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return models[a].IC < models[b].IC; });
+  for (std::size_t r = 0; r < order.size(); ++r) models[order[r]].rank = static_cast<int>(r) + 1;
+}
+
+DiscreteResults analyse_discrete(const DiscreteTable& t, const AnalysisOptions& options) {
+  const Margins margins = margins_of(t);
+  DiscreteResults out;
+  out.n = margins.n;
+  out.iterations = options.iterations;
+  set_frequencies(t, margins, out);
+  set_observed_statistics(t, margins, options.zeros, out);
+
+  const LogTables logs(out.n);
+  run_isolation_test(t, margins, logs, options, out);
+  if (t.has_premating()) run_random_mating_test(t, margins, logs, options, out);
+  drop_untestable_p_values(out);
+
+  fit_frequency_models(t, logs, options.zeros, out);
   return out;
 }
 
