@@ -24,6 +24,18 @@ double log_ratio(double a, double b, double zeros) {
   return std::log(a > 0.0 ? a : zeros) - std::log(b > 0.0 ? b : zeros);
 }
 
+// One pair's term (a - b) ln(a / b) of a Jeffreys divergence; when only
+// one of the two is 0, the term rests on the `zeros` stand-in and the pair
+// is noted in `noted`.
+double divergence_term(double a, double b, double zeros, std::size_t pair, ZeroCells& noted) {
+  const double term = (a - b) * log_ratio(a, b, zeros);
+  if ((a > 0.0) != (b > 0.0)) {
+    noted.cells.push_back(pair);
+    noted.part += term;
+  }
+  return term;
+}
+
 // Two sums are taken as equal when they differ by rounding only.
 double tolerance(double value) { return 1e-9 * std::max(1.0, std::fabs(value)); }
 
@@ -276,9 +288,9 @@ void set_observed_statistics(const DiscreteTable& t, const Margins& m, double ze
       pr.PTI.value = ratio(f, pq);
       pr.PSI.value = ratio(f, mm);
       pr.PSS.value = ratio(mm, pq);
-      out.J_PTI += (f - pq) * log_ratio(f, pq, zeros);
-      out.J_PSI += (f - mm) * log_ratio(f, mm, zeros);
-      out.J_PSS += (mm - pq) * log_ratio(mm, pq, zeros);
+      out.J_PTI += divergence_term(f, pq, zeros, k, out.zeros_PTI);
+      out.J_PSI += divergence_term(f, mm, zeros, k, out.zeros_PSI);
+      out.J_PSS += divergence_term(mm, pq, zeros, k, out.zeros_PSS);
       if (pr.count > 0) {
         const double x = static_cast<double>(pr.count);
         g_mating += x * log_ratio(f, pq, zeros);
@@ -294,16 +306,45 @@ void set_observed_statistics(const DiscreteTable& t, const Margins& m, double ze
     if (m.C[j] > 0) g_selection += static_cast<double>(m.C[j]) * log_ratio(out.male_margin[j], out.q[j], zeros);
   }
 
+  // Re-pairing keeps every margin, so a type that never mated adds no
+  // freedom to the isolation test.
+  const auto mated = [](const std::vector<std::int64_t>& margin) {
+    return static_cast<int>(std::count_if(margin.begin(), margin.end(), [](std::int64_t v) { return v > 0; }));
+  };
+  const int mated_females = mated(m.R), mated_males = mated(m.C);
   out.isolation.G = 2.0 * g_isolation;
-  out.isolation.df = (K1 - 1) * (K2 - 1);
+  out.isolation.df = (mated_females - 1) * (mated_males - 1);
   out.isolation.p_chi_square = chi_square_p(out.isolation.G, out.isolation.df);
+  out.isolation.cells = mated_females * mated_males;
+  for (int i = 0; i < K1; ++i) {
+    for (int j = 0; j < K2; ++j) {
+      if (m.R[i] > 0 && m.C[j] > 0) out.isolation.sparse_cells += nd * out.female_margin[i] * out.male_margin[j] < 5.0;
+    }
+  }
   if (t.has_premating()) {
     out.random_mating.G = 2.0 * g_mating;
     out.random_mating.df = K1 * K2 - 1;
     out.random_mating.p_chi_square = chi_square_p(out.random_mating.G, out.random_mating.df);
+    out.random_mating.cells = K1 * K2;
+    for (int i = 0; i < K1; ++i) {
+      for (int j = 0; j < K2; ++j) out.random_mating.sparse_cells += nd * out.p[i] * out.q[j] < 5.0;
+    }
     out.selection.G = 2.0 * g_selection;
     out.selection.df = K1 + K2 - 2;
     out.selection.p_chi_square = chi_square_p(out.selection.G, out.selection.df);
+    out.selection.cells = K1 + K2;
+    for (double v : out.p) out.selection.sparse_cells += nd * v < 5.0;
+    for (double v : out.q) out.selection.sparse_cells += nd * v < 5.0;
+  }
+}
+
+// Holm's adjustment of each index's pair p-values.
+void set_holm_p_values(DiscreteResults& out) {
+  for (PairIndex PairResult::*index : {&PairResult::PTI, &PairResult::PSI, &PairResult::PSS}) {
+    std::vector<double> p;
+    for (const PairResult& pr : out.pairs) p.push_back((pr.*index).p);
+    const std::vector<double> adjusted = holm_adjusted(p);
+    for (std::size_t k = 0; k < out.pairs.size(); ++k) (out.pairs[k].*index).p_holm = adjusted[k];
   }
 }
 
@@ -416,10 +457,10 @@ void fit_frequency_models(const DiscreteTable& t, const LogTables& logs, double 
   const auto fc = [&](int j) { return out.male_margin[j]; };
   if (premating) {
     out.models.push_back(fit("Random mating", 0, t, expected(p, q), log_multinomial, zeros, n));
-    out.models.push_back(fit("Female frequencies free", K1 - 1, t, expected(fr, q), log_multinomial, zeros, n));
-    out.models.push_back(fit("Male frequencies free", K2 - 1, t, expected(p, fc), log_multinomial, zeros, n));
+    out.models.push_back(fit("Females free", K1 - 1, t, expected(fr, q), log_multinomial, zeros, n));
+    out.models.push_back(fit("Males free", K2 - 1, t, expected(p, fc), log_multinomial, zeros, n));
   }
-  out.models.push_back(fit(premating ? "Both frequencies free" : "Random mating (mating margins)",
+  out.models.push_back(fit(premating ? "Both free" : "Random mating",
                            K1 + K2 - 2, t, expected(fr, fc), log_multinomial, zeros, n));
   std::vector<double> sat(cells);
   for (std::size_t k = 0; k < cells; ++k) sat[k] = static_cast<double>(t.counts[k]) / nd;
@@ -434,6 +475,22 @@ void fit_frequency_models(const DiscreteTable& t, const LogTables& logs, double 
 }
 
 }  // namespace
+
+std::vector<double> holm_adjusted(const std::vector<double>& p) {
+  std::vector<std::size_t> order;
+  for (std::size_t k = 0; k < p.size(); ++k) {
+    if (p[k] >= 0.0) order.push_back(k);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return p[a] < p[b]; });
+  std::vector<double> out = p;
+  const std::size_t m = order.size();
+  double running = 0.0;  // adjusted values never fall along the order
+  for (std::size_t r = 0; r < m; ++r) {
+    running = std::max(running, std::min(1.0, static_cast<double>(m - r) * p[order[r]]));
+    out[order[r]] = running;
+  }
+  return out;
+}
 
 void rank_models(std::vector<ModelFit>& models, Criterion criterion) {
   if (models.empty()) return;
@@ -469,6 +526,7 @@ DiscreteResults analyse_discrete(const DiscreteTable& t, const AnalysisOptions& 
   run_isolation_test(t, margins, logs, options, out);
   if (t.has_premating()) run_random_mating_test(t, margins, logs, options, out);
   drop_untestable_p_values(out);
+  set_holm_p_values(out);
 
   fit_frequency_models(t, logs, options.zeros, out);
   return out;
