@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 mode=${1:-run}
 build_dir=${VELUTRA_BUILD_DIR:-build}
 
-packages=(g++ cmake make pkg-config tcl-dev tk-dev libx11-dev libgtest-dev libgmock-dev xvfb xauth)
+packages=(g++ cmake make pkg-config tcl-dev tk-dev libx11-dev libgtest-dev libgmock-dev xvfb xauth fonts-tlwg-purisa)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -19,7 +19,7 @@ inline constexpr int label_column = 170;
 inline constexpr int value_column = 80;
 
 // Room a cell needs beside its column's width to keep clear of the next cell.
-inline constexpr int cell_gap = 6;
+inline constexpr int cell_gap = 10;
 
 // The width of `text` (UTF-8) in Purisa 12 as Tk lays it out on the screens
 // the window is tested on, from the font's advance widths. Characters outside

@@ -346,11 +346,11 @@ std::string jeffreys_block(const Settings& s, const DiscreteTable& t, const Disc
   const bool premating = t.has_premating();
   std::string out = section("JEFFREYS DIVERGENCES");
   TextTable jt({"Divergence", "Value", "Measures"});
-  jt.add_row({"J_PTI", fixed(r.J_PTI, 6), "total"});
-  jt.add_row({"J_PSI", fixed(r.J_PSI, 6), "isolation"});
+  jt.add_row({"J_PTI", fixed(r.J_PTI, 5), "total"});
+  jt.add_row({"J_PSI", fixed(r.J_PSI, 5), "isolation"});
   if (premating) {
-    jt.add_row({"J_PSS", fixed(r.J_PSS, 6), "selection"});
-    jt.add_row({"Remainder", fixed(r.J_remainder, 6), "J_PTI - J_PSI - J_PSS"});
+    jt.add_row({"J_PSS", fixed(r.J_PSS, 5), "selection"});
+    jt.add_row({"Remainder", fixed(r.J_remainder, 5), "J_PTI - J_PSI - J_PSS"});
   }
   out += jt.render();
   // Without premating numbers J_PTI is J_PSI and J_PSS is 0.
@@ -363,7 +363,7 @@ std::string jeffreys_block(const Settings& s, const DiscreteTable& t, const Disc
 std::string g_tests_block(const Settings& s, const DiscreteTable& t, const DiscreteResults& r) {
   const bool premating = t.has_premating();
   std::string out = section("G TESTS");
-  TextTable gt({"Test", "G", "df", "p(chi2)", "p(rand)", verdict_heading(s)});
+  TextTable gt({"Test", "G", "df", "p chi2", "p rand", verdict_heading(s)});
   const auto add = [&](const char* name, const GTest& g) {
     gt.add_row({name, fixed(g.G, 4), std::to_string(g.df), p_text(g.p_chi_square), p_text(g.p_randomization),
                 verdict(g.p_randomization, s.SL)});
@@ -503,7 +503,7 @@ std::string assortative_mating_block(const Settings& s, const ContinuousResults&
 
 std::string selection_differentials_block(const Settings& s, const ContinuousResults& r) {
   std::string out = section("SELECTION DIFFERENTIALS");
-  TextTable t({"Sex", "S", "S / SD", "p", verdict_heading(s)});
+  TextTable t({"Sex", "S", "S/SD", "p", verdict_heading(s)});
   const auto add = [&](const char* sex, const SelectionDifferential& sd) {
     if (!sd.measured) {
       t.add_row({sex, "-", "-", "-", "-"});
@@ -514,7 +514,7 @@ std::string selection_differentials_block(const Settings& s, const ContinuousRes
   add("Females", r.female);
   add("Males", r.male);
   out += t.render();
-  out += paragraph("S: mated mean minus population mean; " + unbroken("S / SD:") + " the same in population standard deviations. "
+  out += paragraph("S: mated mean minus population mean; S/SD: the same in population standard deviations. "
                    "p: two-sided, population and mated values pooled and split at random " + whole(r.iterations) +
                    " times.");
   return out;

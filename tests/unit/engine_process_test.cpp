@@ -70,7 +70,7 @@ TEST_F(EngineProcess, ExitStatusesAndWhereTheSummaryGoes) {
   EXPECT_EQ(run_process(folder, args()), 0) << folder.read("stderr");
   EXPECT_EQ(folder.read("stderr"), "");
   ASSERT_TRUE(std::filesystem::is_regular_file(summary_path()));
-  EXPECT_EQ(folder.read("VLT_Results/VTSummary_" + input + ".out").rfind("Velutra summary of " + input + ":", 0), 0u);
+  EXPECT_EQ(folder.read("VLT_Results/VTSummary_" + input + ".out").rfind(input + ": ", 0), 0u);
   // Nothing was written beside the input file.
   std::size_t beside = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(input_folder)) ++beside;
