@@ -36,6 +36,13 @@ double divergence_term(double a, double b, double zeros, std::size_t pair, ZeroC
   return term;
 }
 
+// Bins for the resampled values of a G test: wide enough for its observed
+// value and for the bulk of a chi-square with its degrees of freedom.
+Histogram histogram_for(const GTest& g) {
+  const double df = std::max(1, g.df);
+  return Histogram(std::max(1.25 * g.G, df + 5.0 * std::sqrt(2.0 * df) + 1.0), 50);
+}
+
 // Two sums are taken as equal when they differ by rounding only.
 double tolerance(double value) { return 1e-9 * std::max(1.0, std::fabs(value)); }
 
@@ -110,6 +117,9 @@ struct RandomMatingModel {
   std::vector<std::int64_t> observed_counts;
   std::vector<std::int64_t> observed_margin_product;  // R_i C_j
   const LogTables* logs;
+  // Where each iteration's G of random mating and of selection go, when kept.
+  double* keep_mating = nullptr;
+  double* keep_selection = nullptr;
 };
 
 // The same margins re-paired at random: each row's females take their
@@ -121,13 +131,17 @@ struct IsolationModel {
   double observed_sum;  // sum of x ln x over the observed cells
   std::vector<std::int64_t> observed_counts;
   const LogTables* logs;
+  // G = 2 (sum of x ln x - margin_terms), the margins' part being fixed.
+  double margin_terms = 0;
+  double* keep = nullptr;  // each iteration's G, when kept
 };
 
-RandomMatingTally run_random_mating(const RandomMatingModel& m, long iterations, int threads) {
+RandomMatingTally run_random_mating(const RandomMatingModel& m, long iterations, int threads,
+                                    const RandomMatingTally& zero) {
   const std::size_t cells = static_cast<std::size_t>(m.K1) * m.K2;
-  return run_blocks(iterations, threads, Stream::random_mating, RandomMatingTally(cells), [&m, cells] {
+  return run_blocks(iterations, threads, Stream::random_mating, zero, [&m, cells] {
     return [&m, cells, x = std::vector<std::int64_t>(cells), r = std::vector<std::int64_t>(m.K1),
-            c = std::vector<std::int64_t>(m.K2)](Rng& rng, long count, RandomMatingTally& acc) mutable {
+            c = std::vector<std::int64_t>(m.K2)](Rng& rng, long first, long count, RandomMatingTally& acc) mutable {
       const LogTables& logs = *m.logs;
       const double tol_g = tolerance(m.observed_G_half);
       const double tol_s = tolerance(m.observed_sel_half);
@@ -167,6 +181,12 @@ RandomMatingTally run_random_mating(const RandomMatingModel& m, long iterations,
         }
         acc.mating.at_least += g >= m.observed_G_half - tol_g;
         acc.selection.at_least += s >= m.observed_sel_half - tol_s;
+        acc.mating.histogram.add(2.0 * g);
+        acc.selection.histogram.add(2.0 * s);
+        if (m.keep_mating) {
+          m.keep_mating[first + it] = 2.0 * g;
+          m.keep_selection[first + it] = 2.0 * s;
+        }
         for (std::size_t i = 0; i < K1; ++i) {
           for (std::size_t j = 0; j < K2; ++j) {
             const std::size_t k = i * K2 + j;
@@ -180,10 +200,9 @@ RandomMatingTally run_random_mating(const RandomMatingModel& m, long iterations,
   });
 }
 
-Tally run_isolation(const IsolationModel& m, long iterations, int threads) {
-  const std::size_t cells = static_cast<std::size_t>(m.K1) * m.K2;
-  return run_blocks(iterations, threads, Stream::isolation, Tally(cells), [&m] {
-    return [&m, cols = std::vector<std::int64_t>(m.cols.size())](Rng& rng, long count, Tally& acc) mutable {
+Tally run_isolation(const IsolationModel& m, long iterations, int threads, const Tally& zero) {
+  return run_blocks(iterations, threads, Stream::isolation, zero, [&m] {
+    return [&m, cols = std::vector<std::int64_t>(m.cols.size())](Rng& rng, long first, long count, Tally& acc) mutable {
       const LogTables& logs = *m.logs;
       const double tol = tolerance(m.observed_sum);
       std::int64_t n = 0;
@@ -215,6 +234,9 @@ Tally run_isolation(const IsolationModel& m, long iterations, int threads) {
           pool -= m.rows[i];
         }
         acc.at_least += sum >= m.observed_sum - tol;
+        const double G = 2.0 * (sum - m.margin_terms);
+        acc.histogram.add(G);
+        if (m.keep) m.keep[first + it] = G;
       }
     };
   });
@@ -355,7 +377,16 @@ void run_isolation_test(const DiscreteTable& t, const Margins& margins, const Lo
   const std::size_t cells = t.counts.size();
   IsolationModel m{t.K1, t.K2, margins.R, margins.C, 0.0, t.counts, &logs};
   for (std::int64_t v : t.counts) m.observed_sum += logs.x_log_x(v);
-  const Tally tally = run_isolation(m, options.iterations, options.threads);
+  for (std::int64_t v : margins.R) m.margin_terms += logs.x_log_x(v);
+  for (std::int64_t v : margins.C) m.margin_terms += logs.x_log_x(v);
+  m.margin_terms -= logs.x_log_x(margins.n);
+  if (options.keep_resampled) {
+    out.isolation.resampled_values.assign(static_cast<std::size_t>(options.iterations), 0.0);
+    m.keep = out.isolation.resampled_values.data();
+  }
+  Tally tally = run_isolation(m, options.iterations, options.threads,
+                              Tally(cells, histogram_for(out.isolation)));
+  out.isolation.resampled = std::move(tally.histogram);
   out.isolation.p_randomization = randomization_p(tally.at_least, options.iterations);
   for (std::size_t k = 0; k < cells; ++k) {
     out.pairs[k].PSI.p = two_sided_p(tally.cell_up[k], tally.cell_down[k], options.iterations);
@@ -417,7 +448,18 @@ void run_random_mating_test(const DiscreteTable& t, const Margins& margins, cons
     for (int j = 0; j < K2; ++j) m.observed_margin_product[static_cast<std::size_t>(i) * K2 + j] = R[i] * C[j];
   }
   const long iterations = options.iterations;
-  const RandomMatingTally tally = run_random_mating(m, iterations, options.threads);
+  if (options.keep_resampled) {
+    out.random_mating.resampled_values.assign(static_cast<std::size_t>(iterations), 0.0);
+    out.selection.resampled_values.assign(static_cast<std::size_t>(iterations), 0.0);
+    m.keep_mating = out.random_mating.resampled_values.data();
+    m.keep_selection = out.selection.resampled_values.data();
+  }
+  RandomMatingTally zero(cells);
+  zero.mating.histogram = histogram_for(out.random_mating);
+  zero.selection.histogram = histogram_for(out.selection);
+  RandomMatingTally tally = run_random_mating(m, iterations, options.threads, zero);
+  out.random_mating.resampled = std::move(tally.mating.histogram);
+  out.selection.resampled = std::move(tally.selection.histogram);
   out.random_mating.p_randomization = randomization_p(tally.mating.at_least, iterations);
   out.selection.p_randomization = randomization_p(tally.selection.at_least, iterations);
   for (std::size_t k = 0; k < cells; ++k) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/command_line.hpp"
+#include "engine/randomization.hpp"
 
 namespace velutra::engine {
 
@@ -35,6 +36,9 @@ struct AnalysisOptions {
   long iterations = 10000;
   double zeros = 1e-6;  // stands in for a zero frequency inside a logarithm
   int threads = 0;      // 0: one per core
+  // Keep every iteration's resampled statistics (memory in proportion to
+  // the iterations); without it only fixed-size histograms are kept.
+  bool keep_resampled = false;
 };
 
 struct PairIndex {
@@ -57,6 +61,10 @@ struct GTest {
   // Cells (or margins, for selection) whose expected count is below 5, of
   // all that enter the test: the chi-square p-value is rough when many are.
   int sparse_cells = 0, cells = 0;
+  // The resampled G statistics: a histogram always, each iteration's value
+  // in order only when asked for.
+  Histogram resampled;
+  std::vector<double> resampled_values;
 };
 
 // The pairs whose zero frequency stands replaced by "-zeros" inside a

@@ -2,6 +2,7 @@
 // its summary file, through run_engine with a results folder of the test's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -117,7 +118,14 @@ TEST_F(EngineRun, WritesTheSummaryBesideNothingElse) {
   EXPECT_EQ(text.rfind("format2.txt: 78 matings, 2 x 3 types\n", 0), 0u);
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(results())) left.push_back(e.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{"VTSummary_format2.txt.out"});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"VTSummary_format2.txt.out", "VTSummary_format2.txt.svg"}));
+  // The resampled statistics only when asked for, one row per iteration.
+  ASSERT_EQ(run(window_args("format2.txt", {"-numiter", "300", "-rdistrib", "1"})).status, kDone);
+  const std::string rows = folder.read("VLT_Results/VTRandom_format2.txt.tsv");
+  EXPECT_EQ(rows.substr(0, rows.find('\n')), "iteration\tG random mating\tG isolation\tG selection");
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 301);
+  EXPECT_EQ(rows.substr(rows.rfind('\n', rows.size() - 2) + 1, 4), "300\t");
 
   // A second run replaces the summary as a whole.
   ASSERT_EQ(run(window_args("format2.txt", {"-numiter", "600", "-IC", "BIC"})).status, kDone);
@@ -211,7 +219,8 @@ TEST_F(EngineRun, UnwritableResultsKeepTheOldSummary) {
   EXPECT_EQ(summary("format2.txt"), old);
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(results())) ++entries;
-  EXPECT_EQ(entries, 2u);  // no temporary file left behind
+  // format2's summary and picture, the folder in format3's way and its picture; no temporary file.
+  EXPECT_EQ(entries, 4u);
 
   // The results folder's name taken by a file.
   TempFolder other{"velutra-engine"};

@@ -94,7 +94,7 @@ TEST_F(EngineProcess, FailedWriteKeepsTheOldSummary) {
   EXPECT_EQ(folder.read("VLT_Results/VTSummary_" + input + ".out"), old);
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder / "VLT_Results")) ++entries;
-  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(entries, 2u);  // the summary and its picture, as they were
 
   if (geteuid() != 0) {  // permissions do not bind the superuser
     std::filesystem::permissions(folder / "VLT_Results", std::filesystem::perms::owner_read |
