@@ -28,7 +28,7 @@ build_dir=${VELUTRA_BUILD_DIR:-build}
 
 # What building and running need; the tests add GoogleTest, an X server of
 # their own and xauth for the programs they start on it.
-packages=(g++ cmake make pkg-config tcl-dev tk-dev libx11-dev libeigen3-dev)
+packages=(g++ cmake make pkg-config tcl-dev tk-dev libx11-dev libeigen3-dev fonts-tlwg-purisa)
 configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF)
 if [ "$mode" = test ]; then
   packages+=(libgtest-dev libgmock-dev xvfb xauth desktop-file-utils)

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/executable_folder.hpp"
+#include "base/summary_pane.hpp"
 
 namespace velutra {
 
@@ -160,8 +161,11 @@ void GUI::build_results_area() {
   const std::string pane = ".frame_borde4.inner.resultado";
   const std::string xs = ".frame_borde4.inner.x_scroll";
   const std::string ys = ".frame_borde4.inner.y_scroll";
+  // Tab stops for the summary's tables, which put one tab between cells:
+  // a label column, then columns of numbers at even steps.
+  const Obj tabs = Obj::list({summary_pane::label_column, summary_pane::label_column + summary_pane::value_column});
   resultado_widget = Widget::create(interp, "text", pane,
-                                    {"-wrap", "none", "-height", 43, "-width", widthText,
+                                    {"-wrap", "none", "-height", 43, "-width", widthText, "-tabs", tabs,
                                      "-xscrollcommand", Obj::list({xs, "set"}),
                                      "-yscrollcommand", Obj::list({ys, "set"})});
   resultado_widget.grid({"-row", 0, "-column", 0, "-sticky", "nsew"});

@@ -150,6 +150,20 @@ std::string summary_file_name(std::string_view input_file) {
   return name;
 }
 
+std::string summary_picture_name(std::string_view input_file) {
+  std::string name = "VTSummary_";
+  name += input_file;
+  name += ".svg";
+  return name;
+}
+
+std::string resampled_file_name(std::string_view input_file) {
+  std::string name = "VTRandom_";
+  name += input_file;
+  name += ".tsv";
+  return name;
+}
+
 namespace {
 
 std::string joined(const std::string& folder, std::string_view name) {

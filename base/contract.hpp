@@ -147,4 +147,9 @@ std::string user_data_home();
 // "VTSummary_{file}.out" for the input file `file` (its name with extension).
 std::string summary_file_name(std::string_view input_file);
 
+// Beside the summary: its picture, "VTSummary_{file}.svg", and with
+// "-rdistrib 1" the resampled statistics, "VTRandom_{file}.tsv".
+std::string summary_picture_name(std::string_view input_file);
+std::string resampled_file_name(std::string_view input_file);
+
 }  // namespace velutra::contract

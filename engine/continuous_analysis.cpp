@@ -15,11 +15,12 @@ double tolerance(double value, double scale) { return 1e-9 * std::max(std::fabs(
 
 // Permutation of the male values against the female ones: the correlation
 // changes only through the sum of products of the centred values.
+// `keep`, when given, receives each resampled r at its iteration's place.
 double correlation_p(const std::vector<double>& xc, const std::vector<double>& yc, double observed,
-                     double scale, long iterations, int threads) {
+                     double scale, long iterations, int threads, double* keep) {
   const double bar = std::fabs(observed) - tolerance(observed, scale);
   const Tally t = run_blocks(iterations, threads, Stream::correlation, Tally(0), [&] {
-    return [&, y = yc](Rng& rng, long count, Tally& acc) mutable {
+    return [&, y = yc](Rng& rng, long first, long count, Tally& acc) mutable {
       std::copy(yc.begin(), yc.end(), y.begin());
       const std::size_t m = y.size();
       for (long it = 0; it < count; ++it) {
@@ -27,6 +28,7 @@ double correlation_p(const std::vector<double>& xc, const std::vector<double>& y
         double s = 0.0;
         for (std::size_t i = 0; i < m; ++i) s += xc[i] * y[i];
         acc.at_least += std::fabs(s) >= bar;
+        if (keep) keep[first + it] = s / scale;
       }
     };
   });
@@ -37,7 +39,7 @@ double correlation_p(const std::vector<double>& xc, const std::vector<double>& y
 // split into groups of the same sizes gives a difference of means at least
 // as large as the observed one.
 double differential_p(const std::vector<double>& population, const std::vector<double>& mated,
-                      double observed, Stream stream, long iterations, int threads) {
+                      double observed, Stream stream, long iterations, int threads, double* keep) {
   std::vector<double> pooled = population;
   pooled.insert(pooled.end(), mated.begin(), mated.end());
   const double total = std::accumulate(pooled.begin(), pooled.end(), 0.0);
@@ -49,7 +51,7 @@ double differential_p(const std::vector<double>& population, const std::vector<d
   for (double v : pooled) scale = std::max(scale, std::fabs(v));
   const double bar = std::fabs(observed) - tolerance(observed, scale);
   const Tally t = run_blocks(iterations, threads, stream, Tally(0), [&] {
-    return [&, v = pooled](Rng& rng, long count, Tally& acc) mutable {
+    return [&, v = pooled](Rng& rng, long first, long count, Tally& acc) mutable {
       std::copy(pooled.begin(), pooled.end(), v.begin());
       for (long it = 0; it < count; ++it) {
         double s = 0.0;
@@ -60,6 +62,7 @@ double differential_p(const std::vector<double>& population, const std::vector<d
         const double sa = draw_mated ? s : total - s;
         const double d = sa / static_cast<double>(a) - (total - sa) / static_cast<double>(b);
         acc.at_least += std::fabs(d) >= bar;
+        if (keep) keep[first + it] = d;
       }
     };
   });
@@ -67,7 +70,7 @@ double differential_p(const std::vector<double>& population, const std::vector<d
 }
 
 SelectionDifferential differential(const std::vector<double>& population, const std::vector<double>& mated,
-                                   Stream stream, const AnalysisOptions& options) {
+                                   Stream stream, const AnalysisOptions& options, std::vector<double>& kept) {
   SelectionDifferential d;
   d.population = population.size();
   d.mated = mated.size();
@@ -78,7 +81,9 @@ SelectionDifferential differential(const std::vector<double>& population, const 
   d.mated_mean = mean_of(mated);
   d.S = d.mated_mean - d.population_mean;
   d.standardized = d.population_sd > 0.0 ? d.S / d.population_sd : kNaN;
-  d.p = differential_p(population, mated, d.S, stream, options.iterations, options.threads);
+  if (options.keep_resampled) kept.assign(static_cast<std::size_t>(options.iterations), 0.0);
+  d.p = differential_p(population, mated, d.S, stream, options.iterations, options.threads,
+                       options.keep_resampled ? kept.data() : nullptr);
   return d;
 }
 
@@ -141,11 +146,15 @@ ContinuousResults analyse_continuous(ContinuousData data, bool normalize, const 
     scale = std::sqrt(sxx * syy);
     out.r = sxy / scale;
     out.correlation_measured = true;
-    out.p_r = correlation_p(xc, yc, sxy, scale, options.iterations, options.threads);
+    if (options.keep_resampled) out.resampled_r.assign(static_cast<std::size_t>(options.iterations), 0.0);
+    out.p_r = correlation_p(xc, yc, sxy, scale, options.iterations, options.threads,
+                            options.keep_resampled ? out.resampled_r.data() : nullptr);
   }
   if (data.format == 4) {
-    out.female = differential(data.population_females, data.mated_females, Stream::female_selection, options);
-    out.male = differential(data.population_males, data.mated_males, Stream::male_selection, options);
+    out.female = differential(data.population_females, data.mated_females, Stream::female_selection, options,
+                              out.resampled_female_S);
+    out.male = differential(data.population_males, data.mated_males, Stream::male_selection, options,
+                            out.resampled_male_S);
   }
   return out;
 }

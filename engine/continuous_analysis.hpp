@@ -36,6 +36,9 @@ struct ContinuousResults {
   bool normalized = false;
   bool normalize_skipped = false;  // asked for, but a trait's sd is 0
   long iterations = 0;
+  // Each iteration's resampled r and selection differentials, in order;
+  // empty unless AnalysisOptions::keep_resampled.
+  std::vector<double> resampled_r, resampled_female_S, resampled_male_S;
 };
 
 // With `normalize`, each trait is first put in standard units: for format 4

@@ -19,6 +19,87 @@ std::string quoted(const std::string& token) {
 
 bool blank(const std::string& cell) { return is_blank(cell); }
 
+std::vector<std::int64_t> row_totals(const DiscreteTable& t) {
+  std::vector<std::int64_t> r(t.K1, 0);
+  for (int i = 0; i < t.K1; ++i) {
+    for (int j = 0; j < t.K2; ++j) r[i] += t.count(i, j);
+  }
+  return r;
+}
+
+std::vector<std::int64_t> column_totals(const DiscreteTable& t) {
+  std::vector<std::int64_t> c(t.K2, 0);
+  for (int i = 0; i < t.K1; ++i) {
+    for (int j = 0; j < t.K2; ++j) c[j] += t.count(i, j);
+  }
+  return c;
+}
+
+// A type that mated cannot have been absent before mating: its expected
+// frequency under random mating would be 0.
+std::optional<InputError> check_absent_types_that_mated(const DiscreteTable& t, const std::string& name) {
+  if (!t.has_premating()) return std::nullopt;
+  const auto check = [&](const std::vector<std::int64_t>& matings, const std::vector<double>& premating,
+                         const char* sex) -> std::optional<InputError> {
+    for (std::size_t k = 0; k < matings.size(); ++k) {
+      if (matings[k] > 0 && premating[k] == 0) {
+        return InputError{name + ": " + sex + " type T" + std::to_string(k + 1) + " has " + std::to_string(matings[k]) +
+                          (matings[k] == 1 ? " mating" : " matings") +
+                          " but a premating number of 0; give the number present before mating"};
+      }
+    }
+    return std::nullopt;
+  };
+  if (auto e = check(row_totals(t), t.female_premating, "female")) return e;
+  return check(column_totals(t), t.male_premating, "male");
+}
+
+// A type with no matings and nothing present before mating (or, in a file
+// without premating numbers, no matings) says nothing: it is left out, and
+// the types left keep the names they have in the file.
+DiscreteTable without_empty_types(DiscreteTable t) {
+  const std::vector<std::int64_t> R = row_totals(t), C = column_totals(t);
+  const bool premating = t.has_premating();
+  std::vector<int> rows, cols;
+  for (int i = 0; i < t.K1; ++i) {
+    if (R[i] > 0 || (premating && t.female_premating[i] > 0)) rows.push_back(i);
+  }
+  for (int j = 0; j < t.K2; ++j) {
+    if (C[j] > 0 || (premating && t.male_premating[j] > 0)) cols.push_back(j);
+  }
+  if (rows.size() == static_cast<std::size_t>(t.K1) && cols.size() == static_cast<std::size_t>(t.K2)) return t;
+
+  DiscreteTable out;
+  out.format = t.format;
+  out.K1 = static_cast<int>(rows.size());
+  out.K2 = static_cast<int>(cols.size());
+  const char* why = premating ? " (no matings, none present before mating)" : " (no matings)";
+  for (int i = 0, r = 0; i < t.K1; ++i) {
+    if (r < out.K1 && rows[r] == i) {
+      ++r;
+    } else {
+      out.left_out.push_back("female type " + t.female_name(i) + why);
+    }
+  }
+  for (int j = 0, c = 0; j < t.K2; ++j) {
+    if (c < out.K2 && cols[c] == j) {
+      ++c;
+    } else {
+      out.left_out.push_back("male type " + t.male_name(j) + why);
+    }
+  }
+  for (int i : rows) {
+    out.female_names.push_back(t.female_name(i));
+    if (premating) out.female_premating.push_back(t.female_premating[i]);
+    for (int j : cols) out.counts.push_back(t.count(i, j));
+  }
+  for (int j : cols) {
+    out.male_names.push_back(t.male_name(j));
+    if (premating) out.male_premating.push_back(t.male_premating[j]);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<double> parse_number(const std::string& token, bool decimal_comma) {
@@ -99,7 +180,8 @@ std::variant<DiscreteTable, InputError> discrete_table_from(const DiscreteTokens
       return *e;
     }
   }
-  return t;
+  if (auto e = check_absent_types_that_mated(t, name)) return *e;
+  return without_empty_types(std::move(t));
 }
 
 std::variant<ContinuousData, InputError> continuous_data_from(const ContinuousCells& in, const std::string& file) {

@@ -49,6 +49,14 @@ std::string model_name(const ModelSpec& spec) {
   return std::string(choice[c]) + " + " + joined[m];
 }
 
+std::string model_label(const ModelSpec& spec) {
+  if (spec.choice == ChoicePart::none || spec.competition == CompetitionPart::none) return model_name(spec);
+  static const char* const choice[] = {"", "Choice", "Sep.", "Asym."};
+  static const char* const competition[] = {"", "F", "M", "FM"};
+  return std::string(choice[static_cast<std::size_t>(spec.choice)]) + " + " +
+         competition[static_cast<std::size_t>(spec.competition)];
+}
+
 std::string model_key(const ModelSpec& spec) {
   if (spec.saturated) return "saturated";
   if (spec.random_mating()) return "random";

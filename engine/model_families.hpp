@@ -38,6 +38,9 @@ std::vector<ModelSpec> requested_models(const std::array<bool, contract::models.
 
 // "Random mating", "Choice + both comp.", "Saturated": short, for tables.
 std::string model_name(const ModelSpec& spec);
+// The same, short enough for the first column of a table in the results
+// pane: a choice part with competition reads "Asym. + FM".
+std::string model_label(const ModelSpec& spec);
 // "random", "choice+both", "saturated": stable keys for fixture files.
 std::string model_key(const ModelSpec& spec);
 

@@ -2,33 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
+#include "engine/model_families.hpp"
+#include "engine/prose.hpp"
 #include "engine/text_table.hpp"
 
 namespace velutra::engine {
 namespace {
 
-// The results pane shows about 60 characters of prose a line.
-constexpr std::size_t kProseWidth = 60;
 // Sentences in words for at most this many parameters of the best model.
 constexpr std::size_t kMostSentences = 10;
-
-// `text` broken into lines of at most kProseWidth characters (a longer
-// word stands alone), each indented by two spaces.
-std::string wrap(const std::string& text, const std::string& indent = "  ") {
-  std::istringstream words(text);
-  std::string out, line, word;
-  while (words >> word) {
-    if (!line.empty() && indent.size() + line.size() + 1 + word.size() > kProseWidth) {
-      out += indent + line + "\n";
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-  }
-  if (!line.empty()) out += indent + line + "\n";
-  return out;
-}
 
 std::string given_text(const Settings& s, const char* name, double fallback) {
   for (const auto& [key, value] : s.given) {
@@ -123,66 +106,98 @@ std::string in_words(const ParameterEstimate& p, const ModelResult& model) {
 
 std::string verdict(double p, double alpha) { return p < alpha ? "yes" : "no"; }
 
+// A criterion or a log-likelihood in a cell of the pane's width: two
+// decimals, fewer once the number grows.
+std::string criterion_text(double v) {
+  const double a = std::fabs(v);
+  return fixed(v, a < 1000 ? 2 : a < 100000 ? 1 : 0);
+}
+
+// An estimate, its SE or an end of its interval in a cell of the pane:
+// three decimals for small values, fewer as they grow. Purisa's digits are
+// wide, so a cell keeps to six or seven characters.
+std::string estimate_text(double v) {
+  const double a = std::fabs(v);
+  return fixed(v, a < 100 ? 3 : a < 10000 ? 1 : 0);
+}
+
+// A p-value of the likelihood-ratio tests in a cell: four decimals, or two
+// significant digits with a short exponent below 0.001.
+std::string lr_p_text(double p) {
+  if (p >= 0.001) return fixed(p, 4);
+  std::string text = p_text(p);
+  const std::size_t e = text.find("e-0");
+  if (e != std::string::npos) text.erase(e + 2, 1);
+  return text;
+}
+
+// The model's name in a table's first column, starred on the boundary.
+std::string table_label(const ModelResult& m) {
+  return model_label(m.spec) + (m.status == FitStatus::boundary ? " *" : "");
+}
+
 }  // namespace
 
 std::string model_section(const ModelReport& report, const Settings& s) {
   const std::string ic = criterion_name(report.criterion);
   const std::string model_alpha = given_text(s, "-SLmodel", s.SLmodel);
-  std::string out = "\nMODELS (maximum likelihood, ranked by " + ic + ")\n";
+  std::string out = "\nMODELS\n" + paragraph("Fitted by maximum likelihood, ranked by " + ic + ".");
 
   std::vector<const ModelResult*> ranked, unranked;
   for (const ModelResult& m : report.models) (m.ranked() ? ranked : unranked).push_back(&m);
   std::sort(ranked.begin(), ranked.end(), [](const ModelResult* a, const ModelResult* b) { return a->rank < b->rank; });
   const ModelResult* best = ranked.empty() ? nullptr : ranked.front();
   bool any_boundary = false;
+  bool combined = false;
 
   if (ranked.empty()) {
-    out += wrap("No model could be fitted to this input.");
+    out += paragraph("No model could be fitted to this input.");
   } else {
-    TextTable t({"Rank", "Model", "Terms", "k", "ln L", "AIC", "KIC", "BIC", "d" + ic, "Weight"});
-    t.set_align(0, TextTable::Align::right);
-    t.set_align(1, TextTable::Align::left);
-    t.set_align(2, TextTable::Align::left);
+    TextTable t({"Model", "k", "AIC", "KIC", "BIC", "d" + ic, "Weight", "Rank", "ln L"});
+    TextTable terms({"Model", "Terms"});
     for (const ModelResult* m : ranked) {
-      const bool boundary = m->status == FitStatus::boundary;
-      any_boundary = any_boundary || boundary;
-      t.add_row({std::to_string(m->rank), m->name + (boundary ? " *" : ""), m->terms, std::to_string(m->k),
-                 fixed(m->log_likelihood, 4), fixed(m->AIC, 2), fixed(m->KIC, 2), fixed(m->BIC, 2), fixed(m->delta, 2),
-                 fixed(m->weight, 4)});
+      any_boundary = any_boundary || m->status == FitStatus::boundary;
+      combined = combined || model_label(m->spec) != m->name;
+      t.add_row({table_label(*m), std::to_string(m->k), criterion_text(m->AIC), criterion_text(m->KIC),
+                 criterion_text(m->BIC), criterion_text(m->delta), fixed(m->weight, 3), std::to_string(m->rank),
+                 criterion_text(m->log_likelihood)});
+      terms.add_row({table_label(*m), m->terms});
     }
     out += t.render();
-    std::string legend = "k: free parameters. KIC = -2 ln L + 3k, BIC = -2 ln L + k ln n with n = " +
-                         plain(report.sample_size) + " " + report.sample_unit +
-                         ". Weights are exp(-d" + ic + " / 2), summed to 1.";
-    if (report.continuous) {
-      legend += " Terms: s_f, s_m shift the mated mean of each sex (competition); r correlates mates (choice);"
-                " mated SDs free each sex's mated SD (separate choice).";
-    } else {
-      legend += " Terms: c choice, c_i one per like pair, d_ij asymmetry of reciprocal crosses, a_i female and"
-                " b_j male competition.";
-    }
-    out += wrap(legend);
+    out += paragraph("k: free parameters. KIC = -2 ln L + 3k, BIC = -2 ln L + k ln n with n = " +
+                     plain(report.sample_size) + " " + report.sample_unit + ". Weights are exp(-d" + ic +
+                     " / 2), summed to 1.");
+    out += "\n" + terms.render();
+    std::string legend =
+        report.continuous
+            ? "s_f, s_m shift the mated mean of each sex (competition); r correlates mates (choice); mated SDs free "
+              "each sex's mated SD (separate choice)."
+            : "c choice, c_i one per like pair, d_ij asymmetry of reciprocal crosses, a_i female and b_j male "
+              "competition.";
+    if (combined) legend += " Sep.: separate choice, Asym.: asymmetric choice; F, M: female, male competition.";
+    out += paragraph(legend);
     if (any_boundary) {
-      out += wrap("* On the boundary: a parameter runs to infinity, so ln L is the limit it approaches (see the "
-                  "notes below).");
+      out += paragraph("* On the boundary: a parameter runs to infinity, so ln L is the limit it approaches (see the "
+                       "notes below).");
     }
-
   }
 
-  TextTable lr({"Model", "G", "df", "p", "Better at " + model_alpha});
+  TextTable lr({"Model", "G", "df", "p", "p < " + model_alpha});
   bool tested = false;
   for (const ModelResult* m : ranked) {
     if (m->lr_df <= 0 || !std::isfinite(m->lr_G)) continue;
-    lr.add_row({m->name, fixed(m->lr_G, 4), std::to_string(m->lr_df), p_text(m->lr_p), verdict(m->lr_p, s.SLmodel)});
+    lr.add_row({table_label(*m), fixed(m->lr_G, 2), std::to_string(m->lr_df), lr_p_text(m->lr_p),
+                verdict(m->lr_p, s.SLmodel)});
     tested = true;
   }
   if (tested) {
-    out += "\nLIKELIHOOD RATIO AGAINST RANDOM MATING\n";
+    out += "\nLIKELIHOOD RATIOS\n";
+    out += paragraph("Each model against random mating.");
     out += lr.render();
     const std::string statistic = report.continuous ? "G = 2 (ln L - ln L of random mating)"
                                                     : "G = 2 sum n ln(m / m0), m0 random mating's frequencies";
-    out += wrap(statistic + "; chi-square with df the extra parameters, judged at Model's Alpha " + model_alpha +
-                ".");
+    out += paragraph(statistic + "; chi-square with df the extra parameters, judged at Model's Alpha " + model_alpha +
+                     ".");
   }
 
   std::vector<std::string> notes;
@@ -196,27 +211,28 @@ std::string model_section(const ModelReport& report, const Settings& s) {
   for (const std::string& n : report.notes) notes.push_back(n);
   if (!notes.empty()) {
     out += "\n";
-    for (const std::string& n : notes) out += wrap(n);
+    for (const std::string& n : notes) out += paragraph(n);
   }
 
   if (best) {
-    out += "\nBEST MODEL BY " + ic + ": " + best->name + " (weight " + fixed(best->weight, 2) + ")\n";
+    out += "\nBEST MODEL\n" + paragraph("By " + ic + ": " + best->name + ", weight " + fixed(best->weight, 2) + ".");
     if (best->spec.random_mating()) {
-      out += wrap("Random mating fits best: no term improves the fit enough to earn its parameters.");
+      out += paragraph("Random mating fits best: no term improves the fit enough to earn its parameters.");
     } else if (best->parameters.empty()) {
-      out += wrap("The saturated model fits best: none of the fitted families describes the table; the pair "
-                  "indices show where it departs from random mating.");
+      out += paragraph("The saturated model fits best: none of the fitted families describes the table; the pair "
+                       "indices show where it departs from random mating.");
     }
     if (!best->parameters.empty()) {
-      TextTable e({"Parameter", "Estimate", "SE", "95% low", "95% high"});
+      TextTable e({"Parameter", "Value", "SE", "95% low", "95% high"});
       for (const ParameterEstimate& p : best->parameters) {
-        e.add_row({p.label.name, fixed(p.estimate, 4), fixed(p.se, 4), fixed(p.low, 4), fixed(p.high, 4)});
+        e.add_row({p.label.name, estimate_text(p.estimate), estimate_text(p.se), estimate_text(p.low),
+                   estimate_text(p.high)});
       }
       out += e.render();
-      out += wrap(report.continuous
-                      ? "SE from the observed information; SDs and r are fitted on the log and atanh scales and "
-                        "their intervals carried over."
-                      : "SE from the observed information; 95% interval: estimate +- 1.96 SE.");
+      out += paragraph(report.continuous
+                           ? "SE from the observed information; SDs and r are fitted on the log and atanh scales and "
+                             "their intervals carried over."
+                           : "SE from the observed information; 95% interval: value +- 1.96 SE.");
       std::size_t said = 0, sayable = 0;
       std::string words;
       for (const ParameterEstimate& p : best->parameters) {
@@ -224,24 +240,27 @@ std::string model_section(const ModelReport& report, const Settings& s) {
         if (w.empty()) continue;
         ++sayable;
         if (said < kMostSentences) {
-          words += wrap(w);
+          words += paragraph(w);
           ++said;
         }
       }
       if (!words.empty()) out += "\n" + words;
-      if (sayable > said) out += wrap("The other " + std::to_string(sayable - said) + " parameters read the same way.");
+      if (sayable > said) {
+        out += paragraph("The other " + std::to_string(sayable - said) + " parameters read the same way.");
+      }
     }
   }
 
   if (!report.averaged.empty()) {
     out += "\nMODEL-AVERAGED PARAMETERS\n";
-    TextTable a({"Parameter", "Estimate", "SE", "Weight", "Models"});
+    TextTable a({"Parameter", "Value", "SE", "Weight", "Models"});
     for (const AveragedParameter& p : report.averaged) {
-      a.add_row({p.label.name, fixed(p.estimate, 4), fixed(p.se, 4), fixed(p.weight, 4), std::to_string(p.models)});
+      a.add_row({p.label.name, estimate_text(p.estimate), estimate_text(p.se), fixed(p.weight, 3),
+                 std::to_string(p.models)});
     }
     out += a.render();
-    out += wrap("Each averaged over the ranked models that hold it, by their weights; Weight is their sum. "
-                "The SE includes the spread between models.");
+    out += paragraph("Each averaged over the ranked models that hold it, by their weights; Weight is their sum. "
+                     "The SE includes the spread between models.");
   }
   return out;
 }

@@ -106,7 +106,8 @@ inline int worker_count(int requested, long blocks) {
 }
 
 // `make_worker()` is called once per thread and returns a callable
-// `worker(Rng&, long iterations, Acc&)` with its own scratch space.
+// `worker(Rng&, long first, long iterations, Acc&)` with its own scratch
+// space; `first` is the number of the block's first iteration, counted from 0.
 // `Acc` needs `operator+=`.
 template <class Acc, class MakeWorker>
 Acc run_blocks(long iterations, int threads, Stream stream, const Acc& zero, MakeWorker make_worker) {
@@ -127,7 +128,7 @@ Acc run_blocks(long iterations, int threads, Stream stream, const Acc& zero, Mak
         const long b = next_block.fetch_add(1);
         if (b >= blocks) break;
         Rng rng(kSeed, static_cast<std::uint64_t>(stream), static_cast<std::uint64_t>(b));
-        worker(rng, std::min(kBlockIterations, iterations - b * kBlockIterations), acc);
+        worker(rng, b * kBlockIterations, std::min(kBlockIterations, iterations - b * kBlockIterations), acc);
         ProgressReport::blocks_done(randomization, ++blocks_done, blocks);
       }
     } catch (...) {
@@ -152,20 +153,43 @@ Acc run_blocks(long iterations, int threads, Stream stream, const Acc& zero, Mak
   return total;
 }
 
+// Resampled values of a statistic in bins of equal width over [0, top);
+// the last bin also holds every value above. Its size is fixed whatever the
+// number of iterations, and sums of counts do not depend on their order.
+struct Histogram {
+  double top = 0;
+  std::vector<std::int64_t> bins;
+
+  Histogram() = default;
+  Histogram(double upper, std::size_t count) : top(upper), bins(count, 0) {}
+  void add(double v) {
+    if (bins.empty()) return;
+    const double at = v > 0.0 ? v / top * static_cast<double>(bins.size()) : 0.0;
+    ++bins[at < static_cast<double>(bins.size()) ? static_cast<std::size_t>(at) : bins.size() - 1];
+  }
+  Histogram& operator+=(const Histogram& o) {
+    for (std::size_t i = 0; i < bins.size() && i < o.bins.size(); ++i) bins[i] += o.bins[i];
+    return *this;
+  }
+};
+
 // Tallies of a statistic against its observed value, and of each of a set
 // of per-cell values against theirs, for two-sided p-values.
 struct Tally {
   std::int64_t at_least = 0;                    // resampled statistic >= observed
   std::vector<std::int64_t> cell_up, cell_down;  // per cell: >= and <= observed
+  Histogram histogram;                          // of the resampled statistic, when asked for
 
   Tally() = default;
-  explicit Tally(std::size_t cells) : cell_up(cells, 0), cell_down(cells, 0) {}
+  explicit Tally(std::size_t cells, Histogram empty_histogram = {})
+      : cell_up(cells, 0), cell_down(cells, 0), histogram(std::move(empty_histogram)) {}
   Tally& operator+=(const Tally& o) {
     at_least += o.at_least;
     for (std::size_t i = 0; i < cell_up.size(); ++i) {
       cell_up[i] += o.cell_up[i];
       cell_down[i] += o.cell_down[i];
     }
+    histogram += o.histogram;
     return *this;
   }
 };

@@ -1,19 +1,11 @@
 #include "engine/text_table.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "base/utf8.hpp"
-
 namespace velutra::engine {
 
-TextTable::TextTable(std::vector<std::string> headings)
-    : headings_(std::move(headings)), align_(headings_.size(), Align::right) {
-  if (!align_.empty()) align_[0] = Align::left;
-}
-
-void TextTable::set_align(std::size_t column, Align align) { align_.at(column) = align; }
+TextTable::TextTable(std::vector<std::string> headings) : headings_(std::move(headings)) {}
 
 void TextTable::add_row(std::vector<std::string> cells) {
   cells.resize(headings_.size());
@@ -21,23 +13,15 @@ void TextTable::add_row(std::vector<std::string> cells) {
 }
 
 std::string TextTable::render() const {
-  std::vector<std::size_t> width(headings_.size(), 0);
-  const auto measure = [&](const std::vector<std::string>& row) {
-    for (std::size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], utf8_length(row[c]));
-  };
-  measure(headings_);
-  for (const auto& row : rows_) measure(row);
-
   std::string out;
   const auto emit = [&](const std::vector<std::string>& row) {
-    std::string line = "  ";
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      const std::string pad(width[c] - utf8_length(row[c]), ' ');
-      if (c > 0) line += "  ";
-      line += align_[c] == Align::left ? row[c] + pad : pad + row[c];
+    std::size_t used = row.size();
+    while (used > 1 && row[used - 1].empty()) --used;
+    for (std::size_t c = 0; c < used; ++c) {
+      if (c > 0) out += '\t';
+      for (char ch : row[c]) out += ch == '\t' || ch == '\n' || ch == '\r' ? ' ' : ch;
     }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += line + "\n";
+    out += '\n';
   };
   emit(headings_);
   for (const auto& row : rows_) emit(row);

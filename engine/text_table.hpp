@@ -1,5 +1,7 @@
-// Plain-text tables with aligned columns, and the number formats of the
-// summary. Output is the same on every machine: fixed printf formats only.
+// Tables of the summary, one tab between cells, and its number formats.
+// Tab-separated rows line up on the tab stops of the window's results pane,
+// paste into a spreadsheet as columns and read in a text editor. Output is
+// the same on every machine: fixed printf formats only.
 #pragma once
 
 #include <string>
@@ -9,19 +11,16 @@ namespace velutra::engine {
 
 class TextTable {
  public:
-  enum class Align { left, right };
-
-  // One column per heading; the first column is left-aligned, the rest right.
   explicit TextTable(std::vector<std::string> headings);
-  void set_align(std::size_t column, Align align);
   void add_row(std::vector<std::string> cells);  // missing cells are left blank
 
-  // Lines of the table, each indented by two spaces and ended by "\n".
+  // The heading line and one line per row, each ended by "\n"; cells joined
+  // by one tab, blank cells at the end of a line dropped. A tab or line end
+  // inside a cell becomes a space.
   std::string render() const;
 
  private:
   std::vector<std::string> headings_;
-  std::vector<Align> align_;
   std::vector<std::vector<std::string>> rows_;
 };
 

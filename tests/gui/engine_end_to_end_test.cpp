@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "helpers/child_process.hpp"
@@ -55,6 +56,13 @@ class EngineEndToEnd : public ::testing::Test {
   std::string tags_at(const std::string& index) {
     return window->remote({".frame_borde4.inner.resultado", "tag", "names", index});
   }
+  void expect_summary_reads_in_pane(const std::string& summary);
+  // Tk counts characters, not bytes: the character index of byte `byte`.
+  static std::size_t tk_index(const std::string& line, std::size_t byte) {
+    std::size_t chars = 0;
+    for (std::size_t b = 0; b < byte && b < line.size(); ++b) chars += (static_cast<unsigned char>(line[b]) & 0xC0) != 0x80;
+    return chars;
+  }
 
   TempFolder folder{"velutra end to end [1] $x"};
   const AuthorizedDisplay& x = AuthorizedDisplay::shared();
@@ -63,18 +71,59 @@ class EngineEndToEnd : public ::testing::Test {
   std::unique_ptr<RemoteWindow> window;
 };
 
+// The pane shows each summary line after one space in Purisa 12: lines of
+// prose must fit its text area whole, and each cell of a table (cells
+// parted by one tab) must start on its own tab stop, not pushed past it by
+// the cell before.
+void EngineEndToEnd::expect_summary_reads_in_pane(const std::string& summary) {
+  RemoteWindow& w = *window;
+  const std::string pane = ".frame_borde4.inner.resultado";
+  ASSERT_EQ(w.remote({"font", "actual", tk::Obj::list({"Purisa", 12}), "-family"}), "Purisa")
+      << "the Purisa font is missing (Debian's fonts-tlwg-purisa)";
+  int inset = 0;
+  for (const char* option : {"-borderwidth", "-highlightthickness", "-padx"}) {
+    inset += std::stoi(w.remote({pane, "cget", option}));
+  }
+  const int text_area = std::stoi(w.remote({"winfo", "width", pane})) - 2 * inset;
+  std::vector<int> stops;
+  for (const std::string& stop : tk::split_list(*driver, w.remote({pane, "cget", "-tabs"}))) stops.push_back(std::stoi(stop));
+  ASSERT_EQ(stops.size(), 2u);
+  std::vector<std::string> lines;
+  std::istringstream in(summary);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GT(lines.size(), 20u);
+  int tables = 0;
+  for (std::size_t r = 0; r < lines.size(); ++r) {
+    const int at = r == 0 ? 3 : r == 1 ? 5 : static_cast<int>(r) + 4;
+    const std::string shown = w.pane_line(at);
+    ASSERT_EQ(shown, " " + lines[r]) << "pane line " << at;
+    if (lines[r].find('\t') == std::string::npos) {
+      EXPECT_LE(std::stoi(w.remote({"font", "measure", tk::Obj::list({"Purisa", 12}), shown})), text_area) << shown;
+      continue;
+    }
+    ++tables;
+    // Cell k (from 0) starts after the k-th tab; tab stop k - 1 is at
+    // stops[0] + (k - 1) * (stops[1] - stops[0]).
+    int cell = 0;
+    for (std::size_t c = 0; c < shown.size(); ++c) {
+      if (shown[c] != '\t') continue;
+      ++cell;
+      const std::string start = std::to_string(at) + "." + std::to_string(tk_index(shown, c + 1));
+      const int x = std::stoi(w.remote({pane, "count", "-update", "-xpixels", std::to_string(at) + ".0", start}));
+      EXPECT_EQ(x, stops[0] + (cell - 1) * (stops[1] - stops[0])) << "cell " << cell << " of: " << shown;
+    }
+  }
+  EXPECT_GT(tables, 20);
+}
+
 TEST_F(EngineEndToEnd, DiscreteAndContinuousFilesRunAndShowTheirSummaries) {
   struct Case {
     const char* file;
     const char* headline;
-    const char* conclusion_start;
+    const char* conclusion;
   } cases[] = {
-      {"wing_pattern.txt", " Velutra summary of wing_pattern.txt: discrete format 0, 3 female x 3 male types, 69 matings",
-       " Mating is not random (p = "},
-      {"body_length.csv",
-       " Velutra summary of body_length.csv: continuous format 4, 20 mated pairs, 30 females and 24 males in the "
-       "population",
-       " Mating is assortative (r = "},
+      {"wing_pattern.txt", " wing_pattern.txt: 69 matings, 3 x 3 types", " Not random: sexual isolation, no selection."},
+      {"body_length.csv", " body_length.csv: 20 mated pairs", " Assortative mating (r = 0.70, p = 0.0008)."},
   };
   RemoteWindow& w = *window;
   for (const Case& c : cases) {
@@ -86,14 +135,16 @@ TEST_F(EngineEndToEnd, DiscreteAndContinuousFilesRunAndShowTheirSummaries) {
     EXPECT_EQ(w.box_text(), "Velutra finished!");
     ASSERT_TRUE(w.close_box_and_wait_for_results()) << "no results";
 
-    EXPECT_TRUE(std::filesystem::is_regular_file(folder / ("VLT_Results/VTSummary_" + std::string(c.file) + ".out")));
+    const std::string summary_name = "VLT_Results/VTSummary_" + std::string(c.file) + ".out";
+    ASSERT_TRUE(std::filesystem::is_regular_file(folder / summary_name));
     EXPECT_EQ(w.pane_line(1), "RESULTS");
     EXPECT_EQ(w.pane_line(3), c.headline);
-    EXPECT_EQ(w.pane_line(5).rfind(c.conclusion_start, 0), 0u) << w.pane_line(5);
+    EXPECT_EQ(w.pane_line(5), c.conclusion);
     EXPECT_EQ(tags_at("3.1"), "normal");
     EXPECT_EQ(tags_at("5.1"), "normal verde");  // the conclusion, in green
     EXPECT_EQ(tags_at("7.1"), "normal");
     EXPECT_FALSE(w.remote_true({".container5.run", "instate", "disabled"}));
+    expect_summary_reads_in_pane(folder.read(summary_name));
   }
   EXPECT_NE(folder.read("console").find("Summary file found: " + folder.path() + "/VLT_Results/VTSummary_body_length.csv.out"),
             std::string::npos)

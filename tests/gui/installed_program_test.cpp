@@ -153,11 +153,11 @@ TEST_F(InstalledProgram, AnUnwritablePrefixSendsTheSummaryToTheUsersDataFolder) 
   // Shown in the window and written in the user's data folder, private to the user.
   const std::string summary = data_folder(user) + "/VTSummary_wing_pattern.txt.out";
   EXPECT_EQ(window.pane_line(3),
-            " Velutra summary of wing_pattern.txt: discrete format 0, 3 female x 3 male types, 69 matings");
+            " wing_pattern.txt: 69 matings, 3 x 3 types");
   ASSERT_TRUE(fs::is_regular_file(summary));
   EXPECT_EQ(owner_of(summary), user.uid);
   EXPECT_EQ(fs::status(data_folder(user)).permissions(), fs::perms::owner_all);
-  EXPECT_EQ(read_file(summary).rfind("Velutra summary of wing_pattern.txt:", 0), 0u);
+  EXPECT_EQ(read_file(summary).rfind("wing_pattern.txt: 69 matings", 0), 0u);
   EXPECT_FALSE(fs::exists(prefix() + "/bin/VLT_Results"));
   const std::string console = read_file(user.home + "/console");
   EXPECT_NE(console.find("Summary file found: " + summary), std::string::npos) << console;
@@ -181,8 +181,7 @@ TEST_F(InstalledProgram, TwoUsersAnalysingFilesOfTheSameNameAtOnceEachGetTheirOw
   const std::string tables[] = {read_file(examples() + "/wing_pattern.txt"),
                                 "#format\n3\n# types\n2 2\n#matings\n7 1\n2 5\n"};
   // How each summary's headline starts.
-  const std::string headlines[] = {" Velutra summary of mates.txt: discrete format 0, 3 female x 3 male types",
-                                   " Velutra summary of mates.txt: discrete format 3, 2 female x 2 male types"};
+  const std::string headlines[] = {" mates.txt: 69 matings, 3 x 3 types", " mates.txt: 15 matings, 2 x 2 types"};
   for (std::size_t k = 0; k < 2; ++k) {
     const std::string input = users[k].home + "/mates.txt";
     std::ofstream(input) << tables[k];

@@ -2,6 +2,7 @@
 // its summary file, through run_engine with a results folder of the test's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -114,15 +115,21 @@ TEST_F(EngineRun, WritesTheSummaryBesideNothingElse) {
   const Outcome r = run(window_args("format2.txt", {"-numiter", "500"}));
   ASSERT_EQ(r.status, kDone) << r.err;
   const std::string text = summary("format2.txt");
-  EXPECT_EQ(text.rfind("Velutra summary of format2.txt: discrete format 2, 2 female x 3 male types, 78 matings\n", 0),
-            0u);
+  EXPECT_EQ(text.rfind("format2.txt: 78 matings, 2 x 3 types\n", 0), 0u);
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(results())) left.push_back(e.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{"VTSummary_format2.txt.out"});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"VTSummary_format2.txt.out", "VTSummary_format2.txt.svg"}));
+  // The resampled statistics only when asked for, one row per iteration.
+  ASSERT_EQ(run(window_args("format2.txt", {"-numiter", "300", "-rdistrib", "1"})).status, kDone);
+  const std::string rows = folder.read("VLT_Results/VTRandom_format2.txt.tsv");
+  EXPECT_EQ(rows.substr(0, rows.find('\n')), "iteration\tG random mating\tG isolation\tG selection");
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 301);
+  EXPECT_EQ(rows.substr(rows.rfind('\n', rows.size() - 2) + 1, 4), "300\t");
 
   // A second run replaces the summary as a whole.
   ASSERT_EQ(run(window_args("format2.txt", {"-numiter", "600", "-IC", "BIC"})).status, kDone);
-  EXPECT_NE(summary("format2.txt").find("ranked by BIC"), std::string::npos);
+  EXPECT_NE(summary("format2.txt").find("-IC\tBIC\t"), std::string::npos);
 }
 
 // Files of each format go through, with the text a user checks first.
@@ -131,13 +138,10 @@ TEST_F(EngineRun, EachFormatGivesItsSummary) {
     const char* file;
     const char* line1;
   } cases[] = {
-      {"format3.dat", "Velutra summary of format3.dat: discrete format 3, 2 female x 3 male types, 24 matings, "
-                      "no premating numbers"},
-      {"absent_male.txt", "Velutra summary of absent_male.txt: discrete format 0, 2 female x 2 male types, 16 matings"},
-      {"format4_unequal.csv", "Velutra summary of format4_unequal.csv: continuous format 4, 4 mated pairs, "
-                              "5 females and 3 males in the population"},
-      {"format5.csv", "Velutra summary of format5.csv: continuous format 5, 5 mated pairs"},
-      {"decimal_comma.csv", "Velutra summary of decimal_comma.csv: continuous format 5, 3 mated pairs"},
+      {"format3.dat", "format3.dat: 24 matings, 2 x 3 types"},
+      {"format4_unequal.csv", "format4_unequal.csv: 4 mated pairs"},
+      {"format5.csv", "format5.csv: 5 mated pairs"},
+      {"decimal_comma.csv", "decimal_comma.csv: 3 mated pairs"},
   };
   for (const Case& c : cases) {
     const Outcome r = run(window_args(c.file, {"-numiter", "200"}));
@@ -145,7 +149,7 @@ TEST_F(EngineRun, EachFormatGivesItsSummary) {
     const std::string text = summary(c.file);
     EXPECT_EQ(text.substr(0, text.find('\n')), c.line1);
   }
-  EXPECT_NE(summary("decimal_comma.csv").find("Female (Mat Fem)      3  2.5000"), std::string::npos);
+  EXPECT_NE(summary("decimal_comma.csv").find("Females, mated\t3\t2.5000"), std::string::npos);
 }
 
 // The engine takes tables larger than the window shows (the window holds
@@ -161,9 +165,7 @@ TEST_F(EngineRun, SummarisesATableTooLargeForTheGrid) {
   const Outcome r = run(args);
   ASSERT_EQ(r.status, kDone) << r.err;
   const std::string summary_text = summary("wide.txt");
-  EXPECT_EQ(summary_text.substr(0, summary_text.find('\n')),
-            "Velutra summary of wide.txt: discrete format 1, 120 female x 120 male types, 14880 matings, no premating "
-            "numbers");
+  EXPECT_EQ(summary_text.substr(0, summary_text.find('\n')), "wide.txt: 14880 matings, 120 x 120 types");
 }
 
 struct RefusedInput {
@@ -192,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedInputs, ::testing::Values(
     RefusedInput{"bad_token.txt", "bad_token.txt: mating row 2, column 2: 'x' is not a number"},
     RefusedInput{"fractional_count.txt", "mating row 1, column 2: '1.5' is not a whole number of matings"},
     RefusedInput{"bad_premating.txt", "premating female numbers, item 2: 'y' is not a number"},
+    RefusedInput{"absent_male.txt", "absent_male.txt: male type T2 has 7 matings but a premating number of 0"},
     RefusedInput{"bad_cell.csv", "bad_cell.csv: row 8, column 4 (Mat Male): 'abc' is not a number"},
     RefusedInput{"half_pair.csv", "half_pair.csv: row 8, column 4 (Mat Male): a mated pair needs both values"}));
 
@@ -216,7 +219,8 @@ TEST_F(EngineRun, UnwritableResultsKeepTheOldSummary) {
   EXPECT_EQ(summary("format2.txt"), old);
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(results())) ++entries;
-  EXPECT_EQ(entries, 2u);  // no temporary file left behind
+  // format2's summary and picture, the folder in format3's way and its picture; no temporary file.
+  EXPECT_EQ(entries, 4u);
 
   // The results folder's name taken by a file.
   TempFolder other{"velutra-engine"};

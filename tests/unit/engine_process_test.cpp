@@ -74,7 +74,7 @@ TEST_F(EngineProcess, ExitStatusesAndWhereTheSummaryGoes) {
   EXPECT_EQ(run_process(folder, args()), 0) << folder.read("stderr");
   EXPECT_EQ(folder.read("stderr"), "");
   ASSERT_TRUE(std::filesystem::is_regular_file(summary_path()));
-  EXPECT_EQ(folder.read("VLT_Results/VTSummary_" + input + ".out").rfind("Velutra summary of " + input + ":", 0), 0u);
+  EXPECT_EQ(folder.read("VLT_Results/VTSummary_" + input + ".out").rfind(input + ": ", 0), 0u);
   // Nothing was written beside the input file.
   std::size_t beside = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(input_folder)) ++beside;
@@ -98,7 +98,7 @@ TEST_F(EngineProcess, FailedWriteKeepsTheOldSummary) {
   EXPECT_EQ(folder.read("VLT_Results/VTSummary_" + input + ".out"), old);
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder / "VLT_Results")) ++entries;
-  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(entries, 2u);  // the summary and its picture, as they were
 
   if (geteuid() != 0) {  // permissions do not bind the superuser
     // A results folder the user cannot write: the summary goes to the data folder.

@@ -47,7 +47,7 @@ TEST(EngineProgress, ARealRandomizationReportsFromItsWorkers) {
   // Blocks that take a while each, on four threads, for a little over a second.
   const long iterations = 40 * kBlockIterations;
   const int sum = run_blocks(iterations, 4, Stream::isolation, 0, [] {
-    return [](Rng&, long, int& acc) {
+    return [](Rng&, long, long, int& acc) {
       std::this_thread::sleep_for(std::chrono::milliseconds(120));
       ++acc;
     };

@@ -124,6 +124,33 @@ TEST(DiscreteAnalysis, TypeThatNeverMated) {
   EXPECT_NEAR(r.random_mating.G, r.isolation.G + r.selection.G, 1e-9);
 }
 
+// Re-pairing keeps the margins, so a type that never mated adds nothing to
+// the isolation test: a 3 x 3 table whose third female type did not mate
+// tests isolation on 1 x 2 degrees of freedom, while random mating and
+// selection still count every type present before mating.
+TEST(DiscreteAnalysis, IsolationCountsOnlyTypesThatMated) {
+  const DiscreteResults r =
+      analyse_discrete(table(0, 3, 3, {6, 2, 1, 1, 5, 3, 0, 0, 0}, {10, 10, 10}, {10, 10, 10}), options(500));
+  EXPECT_EQ(r.isolation.df, 2);
+  EXPECT_NEAR(r.isolation.p_chi_square, chi_square_p(r.isolation.G, 2), 1e-15);
+  EXPECT_EQ(r.random_mating.df, 8);
+  EXPECT_EQ(r.selection.df, 4);
+  EXPECT_EQ(analyse_discrete(table(1, 3, 2, {4, 2, 0, 0, 1, 6}), options(100)).isolation.df, 1);
+}
+
+// Expected counts below 5, counted for each test over what it compares.
+TEST(DiscreteAnalysis, CountsCellsWithSmallExpectations) {
+  // 20 matings, p = (0.5, 0.5), q = (0.9, 0.1): n p q is 9, 1, 9, 1; the
+  // margins expect R C / n = 9.5, 0.5, 8.5, 0.5 (C = 19, 1; R = 10, 10).
+  const DiscreteResults r = analyse_discrete(table(0, 2, 2, {10, 0, 9, 1}, {1, 1}, {9, 1}), options(100));
+  EXPECT_EQ(r.random_mating.cells, 4);
+  EXPECT_EQ(r.random_mating.sparse_cells, 2);
+  EXPECT_EQ(r.isolation.cells, 4);
+  EXPECT_EQ(r.isolation.sparse_cells, 2);
+  EXPECT_EQ(r.selection.cells, 4);  // two female and two male margins: 10, 10, 18, 2
+  EXPECT_EQ(r.selection.sparse_cells, 1);
+}
+
 TEST(DiscreteAnalysis, FormatThreeWithoutPrematingNumbers) {
   const DiscreteResults r = analyse_discrete(table(3, 2, 3, {8, 2, 1, 1, 3, 9}), options(5000));
   EXPECT_EQ(r.isolation.df, 2);

@@ -1,12 +1,17 @@
-// The summary text: its first two lines, its tables, and that it is the same
-// whatever the number of threads.
+// The summary text: its first two lines and the conclusions they draw, the
+// notes that qualify them, its tables and prose as the results pane shows
+// them, and that it is the same whatever the number of threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
+#include "base/summary_pane.hpp"
 #include "base/utf8.hpp"
+#include "engine/prose.hpp"
 #include "engine/summary.hpp"
+#include "engine/text_table.hpp"
 
 namespace velutra::engine {
 namespace {
@@ -25,6 +30,15 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The text with its prose lines joined, so a phrase is found wherever the
+// pane's width cut it.
+std::string flat(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
 DiscreteTable format2() {
   DiscreteTable t;
   t.format = 2;
@@ -36,46 +50,113 @@ DiscreteTable format2() {
   return t;
 }
 
-std::string discrete_text(const Settings& s, const DiscreteTable& t, int threads) {
+DiscreteResults analysed(const Settings& s, const DiscreteTable& t, int threads = 2) {
   AnalysisOptions o;
   o.iterations = s.numiter;
   o.zeros = s.zeros;
   o.threads = threads;
-  return discrete_summary(s, t, analyse_discrete(t, o));
+  DiscreteResults r = analyse_discrete(t, o);
+  return r;
+}
+
+std::string discrete_text(const Settings& s, const DiscreteTable& t, int threads = 2) {
+  return discrete_summary(s, t, analysed(s, t, threads));
+}
+
+// Every line of prose fits the pane; every table row has as many cells as
+// its heading line has, or fewer when its last cells are blank.
+void expect_fits_pane(const std::string& text) {
+  for (const std::string& line : lines_of(text)) {
+    if (line.find('\t') == std::string::npos) {
+      EXPECT_TRUE(fits_pane(line)) << line;
+    }
+  }
 }
 
 TEST(DiscreteSummary, HeadlineConclusionSectionsAndSettings) {
   const Settings s = settings_for("mates.txt", {"-numiter", "2000", "-IC", "bic"});
-  const std::string text = discrete_text(s, format2(), 2);
+  const std::string text = discrete_text(s, format2());
   const auto lines = lines_of(text);
   ASSERT_GT(lines.size(), 10u);
-  EXPECT_EQ(lines[0], "Velutra summary of mates.txt: discrete format 2, 2 female x 3 male types, 78 matings");
-  // Strong assortment: random mating and isolation are both rejected.
-  EXPECT_EQ(lines[1].rfind("Mating is not random (p = ", 0), 0u) << lines[1];
-  EXPECT_NE(lines[1].find("sexual isolation is significant"), std::string::npos) << lines[1];
-  EXPECT_EQ(lines[1].back(), '.');
-  for (const char* heading : {"MATING TABLE", "PAIR INDICES", "JEFFREYS DIVERGENCES", "G TESTS",
-                              "MODELS (maximum likelihood, ranked by BIC)", "BEST MODEL BY BIC: ",
-                              "SETTINGS"}) {
-    EXPECT_NE(text.find("\n" + std::string(heading)), std::string::npos) << heading;
+  EXPECT_EQ(lines[0], "mates.txt: 78 matings, 2 x 3 types");
+  // Strong assortment against even premating numbers: everything departs.
+  EXPECT_EQ(lines[1], "Not random: sexual isolation and selection.");
+  EXPECT_EQ(lines[2].rfind("Format 2, with premating numbers", 0), 0u) << lines[2];
+  for (const char* heading : {"MATING TABLE", "TYPE FREQUENCIES", "PAIR INDICES", "JEFFREYS DIVERGENCES", "G TESTS",
+                              "MODELS", "LIKELIHOOD RATIOS", "BEST MODEL", "SETTINGS"}) {
+    EXPECT_TRUE(contains(text, "\n\n" + std::string(heading) + "\n")) << heading;
   }
-  const auto ic = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("  -IC ", 0) == 0; });
-  ASSERT_NE(ic, lines.end());
-  EXPECT_NE(ic->find(" BIC "), std::string::npos) << *ic;
-  EXPECT_NE(text.find("Input file: /data/mates.txt"), std::string::npos);
-  for (unsigned char c : text) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << int(c);
+  EXPECT_TRUE(contains(text, "\n-IC\tBIC\tranks the models\n"));
+  EXPECT_TRUE(contains(text, "\nMCompetition\t1\t-models_malecompet\n"));
+  EXPECT_TRUE(contains(flat(text), "Fitted by maximum likelihood, ranked by BIC."));
+  EXPECT_TRUE(contains(text, "\nInput file: /data/mates.txt\n"));
+  EXPECT_TRUE(contains(flat(text), "Format 2, with premating numbers, taken as exact population frequencies"));
+  // Premating numbers are called exact once.
+  std::size_t exact = 0;
+  for (std::size_t at = text.find("exact"); at != std::string::npos; at = text.find("exact", at + 1)) ++exact;
+  EXPECT_EQ(exact, 1u);
+  for (unsigned char c : text) EXPECT_TRUE(c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7f)) << int(c);
+  expect_fits_pane(text);
 }
 
-// The columns of a table line up: every row of the G test table has its
-// last column ending at the same place as the heading.
-TEST(DiscreteSummary, TablesAreAligned) {
-  const std::string text = discrete_text(settings_for("a.txt", {"-numiter", "500"}), format2(), 1);
-  const auto lines = lines_of(text);
-  std::size_t heading = 0;
-  while (heading < lines.size() && lines[heading] != "G TESTS") ++heading;
-  ASSERT_LT(heading + 4, lines.size());
-  const std::size_t width = lines[heading + 1].size();
-  for (std::size_t k = heading + 2; k <= heading + 4; ++k) EXPECT_EQ(lines[k].size(), width) << lines[k];
+// Tables are one tab between cells: the G test table has six cells a line,
+// its verdict column named by alpha, and its rows follow the randomization.
+TEST(DiscreteSummary, TablesAreTabSeparated) {
+  const Settings s = settings_for("a.txt", {"-numiter", "500", "-SL", "0.010"});
+  const DiscreteResults r = analysed(s, format2());
+  const auto lines = lines_of(discrete_summary(s, format2(), r));
+  const auto g = std::find(lines.begin(), lines.end(), "G TESTS");
+  ASSERT_LT(g + 4, lines.end());
+  EXPECT_EQ(g[1], "Test\tG\tdf\tp chi2\tp rand\tp < 0.010");
+  EXPECT_EQ(g[3], "Sexual isolation\t" + fixed(r.isolation.G, 4) + "\t2\t" + p_text(r.isolation.p_chi_square) + "\t" +
+                      p_text(r.isolation.p_randomization) + "\tyes");
+  for (int k = 2; k <= 4; ++k) EXPECT_EQ(std::count(g[k].begin(), g[k].end(), '\t'), 5) << g[k];
+  const auto m = std::find(lines.begin(), lines.end(), "F\\M\tT1\tT2\tT3\tTotal\tPremating") - 2;
+  ASSERT_LT(m + 7, lines.end());
+  EXPECT_EQ(m[2], "F\\M\tT1\tT2\tT3\tTotal\tPremating");
+  EXPECT_EQ(m[3], "T1\t30\t5\t4\t39\t11");
+  EXPECT_EQ(m[6], "Premating\t10\t12\t9");  // no blank cells at the end
+}
+
+TEST(TextTable, OneTabBetweenCellsAndNoneInside) {
+  TextTable t({"Name", "A", "B"});
+  t.add_row({"x\ty", "1"});
+  t.add_row({"line\nend", "", "3"});
+  EXPECT_EQ(t.render(), "Name\tA\tB\nx y\t1\nline end\t\t3\n");
+}
+
+// Line 2 for each outcome of the three tests: random mating (the whole
+// table) and its two parts, isolation and selection. A part found while the
+// whole is not is said as two facts, not as a contradiction.
+TEST(DiscreteSummary, ConclusionForEachOutcome) {
+  struct Case {
+    double whole, isolation, selection;
+    const char* line2;
+  } cases[] = {
+      {0.001, 0.001, 0.001, "Not random: sexual isolation and selection."},
+      {0.001, 0.001, 0.5, "Not random: sexual isolation, no selection."},
+      {0.001, 0.5, 0.001, "Not random: sexual selection, no isolation."},
+      {0.01, 0.2, 0.3, "Not random, yet in neither part alone."},
+      {0.2, 0.01, 0.5, "Sexual isolation; total test not significant."},
+      {0.2, 0.5, 0.02, "Sexual selection; total test not significant."},
+      {0.06, 0.03, 0.04, "Isolation and selection; total test is not."},
+      {0.5, 0.5, 0.5, "Mating does not depart from random."},
+  };
+  const Settings s = settings_for("m.txt", {"-numiter", "100"});
+  for (const Case& c : cases) {
+    DiscreteResults r = analysed(s, format2());
+    r.random_mating.p_randomization = c.whole;
+    r.isolation.p_randomization = c.isolation;
+    r.selection.p_randomization = c.selection;
+    const std::string text = discrete_summary(s, format2(), r);
+    const auto lines = lines_of(text);
+    EXPECT_EQ(lines[1], c.line2);
+    const bool part_without_whole = c.whole >= 0.05 && (c.isolation < 0.05 || c.selection < 0.05);
+    EXPECT_EQ(contains(flat(text), "the narrower test can find what the total test misses"), part_without_whole) << c.line2;
+    EXPECT_EQ(contains(flat(text), "Neither isolation nor selection is significant on its own"),
+              c.whole < 0.05 && c.isolation >= 0.05 && c.selection >= 0.05)
+        << c.line2;
+  }
 }
 
 TEST(DiscreteSummary, WithoutPrematingNumbersSaysOnlyIsolationIsMeasured) {
@@ -83,10 +164,129 @@ TEST(DiscreteSummary, WithoutPrematingNumbersSaysOnlyIsolationIsMeasured) {
   t.format = 3;
   t.female_premating.clear();
   t.male_premating.clear();
-  const auto lines = lines_of(discrete_text(settings_for("m3.dat", {"-numiter", "500"}), t, 1));
-  EXPECT_NE(lines[0].find("no premating numbers"), std::string::npos);
-  EXPECT_EQ(lines[1].rfind("Sexual isolation is significant (p = ", 0), 0u) << lines[1];
-  EXPECT_NE(lines[1].find("cannot be measured without premating numbers"), std::string::npos);
+  const Settings s = settings_for("m3.dat", {"-numiter", "500"});
+  const DiscreteResults r = analysed(s, t);
+  const std::string text = discrete_summary(s, t, r);
+  const auto lines = lines_of(text);
+  EXPECT_EQ(lines[0], "m3.dat: 78 matings, 2 x 3 types");
+  EXPECT_EQ(lines[1], "Sexual isolation (p = " + p_text(r.isolation.p_randomization) + ").");
+  EXPECT_TRUE(contains(flat(text), "only isolation can be measured, not selection"));
+  EXPECT_FALSE(contains(text, "exact"));
+  EXPECT_FALSE(contains(text, "Sexual selection\t"));
+  EXPECT_FALSE(contains(text, "J_PSS\t"));
+}
+
+// The chi-square and the randomization on two sides of alpha: the summary
+// warns, says why when expected counts are small, and follows the
+// randomization in line 2 and in the table.
+TEST(DiscreteSummary, WarnsWhenChiSquareAndRandomizationDisagree) {
+  const Settings s = settings_for("m.txt", {"-numiter", "100"});
+  DiscreteTable t = format2();
+  t.female_premating.clear();
+  t.male_premating.clear();
+  DiscreteResults r = analysed(s, t);
+  r.isolation.p_chi_square = 0.03;
+  r.isolation.p_randomization = 0.08;
+  r.isolation.cells = 6;
+  r.isolation.sparse_cells = 2;
+  std::string text = discrete_summary(s, t, r);
+  EXPECT_EQ(lines_of(text)[1], "No sexual isolation shown (p = 0.0800).");
+  EXPECT_TRUE(contains(flat(text), "Warning: for isolation the chi-square p = 0.0300 and the randomization "
+                                   "p = 0.0800 disagree at alpha 0.05. 2 of 6 cells of mated types expect fewer "
+                                   "than 5 matings, too few for the chi-square. The verdict follows the randomization."))
+      << text;
+  EXPECT_TRUE(contains(text, "Sexual isolation\t"));
+  EXPECT_TRUE(contains(text, "\t0.0300\t0.0800\tno\n"));
+
+  // With few small expectations the warning does not blame them.
+  r.isolation.sparse_cells = 1;
+  text = discrete_summary(s, t, r);
+  EXPECT_TRUE(contains(flat(text), "Warning: for isolation"));
+  EXPECT_FALSE(contains(flat(text), "too few for the chi-square"));
+  // Agreeing verdicts: no warning.
+  r.isolation.p_chi_square = 0.07;
+  EXPECT_FALSE(contains(discrete_summary(s, t, r), "Warning"));
+}
+
+// A p-value of 1 / (1 + iterations) says that fewer iterations cannot show
+// a smaller one; in the notes and after the pair table (two-sided floor).
+TEST(DiscreteSummary, PValueAtTheFloorSaysSo) {
+  DiscreteTable t;
+  t.format = 1;
+  t.K1 = t.K2 = 2;
+  t.counts = {40, 0, 0, 40};
+  const Settings s = settings_for("strong.txt", {"-numiter", "99"});
+  const std::string text = discrete_text(s, t);
+  EXPECT_TRUE(contains(flat(text), "0.0100 is the smallest p-value that 99 iterations can give: the true one may be smaller."))
+      << text;
+  EXPECT_TRUE(contains(flat(text), "0.0200 is the smallest p-value that 99 iterations can give"));
+  EXPECT_FALSE(contains(discrete_text(settings_for("m.txt", {"-numiter", "99"}), [] {
+                          DiscreteTable weak = format2();
+                          weak.counts = {5, 6, 5, 6, 5, 6};
+                          return weak;
+                        }()),
+                        "smallest"));
+}
+
+// A zero count against a positive expectation: the divergence takes ln of
+// "-zeros" for it, and the summary names the pair and its share.
+TEST(DiscreteSummary, ZeroCellsOfADivergenceAreNamed) {
+  DiscreteTable t;
+  t.format = 1;
+  t.K1 = t.K2 = 2;
+  t.counts = {2, 0, 1, 3};
+  const Settings s = settings_for("z.txt", {"-numiter", "100", "-zeros", "0.001"});
+  const DiscreteResults r = analysed(s, t);
+  ASSERT_EQ(r.zeros_PSI.cells, std::vector<std::size_t>{1});
+  // PSI's expected frequency there is 1/6: its term is (1/6) ln(1 / (6 zeros)).
+  EXPECT_NEAR(r.zeros_PSI.part, std::log(1 / (6 * 0.001)) / 6, 1e-12);
+  const std::string text = discrete_summary(s, t, r);
+  EXPECT_TRUE(contains(flat(text), "J_PSI: the pair T1 x T2 has a frequency of 0 against one that is not, "
+                                   "replaced by -zeros (0.001) in the logarithm;"))
+      << text;
+  EXPECT_TRUE(contains(flat(text), "of J_PSI, whose value depends on -zeros."));
+  EXPECT_FALSE(contains(discrete_text(s, format2()), "depends on -zeros"));
+}
+
+// Types left out of a file are named with the names the file gave them,
+// and the types kept keep theirs.
+TEST(DiscreteSummary, LeftOutTypesAreNamed) {
+  DiscreteTable t = format2();
+  t.K2 = 2;
+  t.counts = {30, 4, 6, 8};
+  t.male_premating = {10, 9};
+  t.male_names = {"T1", "T3"};
+  t.left_out = {"male type T2 (no matings, none present before mating)"};
+  const std::string text = discrete_text(settings_for("m.txt", {"-numiter", "100"}), t);
+  EXPECT_TRUE(contains(flat(text), "Left out: male type T2 (no matings, none present before mating).")) << text;
+  EXPECT_TRUE(contains(text, "\nF\\M\tT1\tT3\tTotal\tPremating\n"));
+  EXPECT_TRUE(contains(text, "\nT2 x T3\t8\t"));
+}
+
+TEST(HolmAdjustment, StepsDownAndSkipsUntestedEntries) {
+  const std::vector<double> adjusted = holm_adjusted({0.01, -1, 0.04, 0.03, 0.5});
+  // Sorted 0.01, 0.03, 0.04, 0.5 over four tests: 0.04, 0.09, 0.09 (kept
+  // from falling below the one before), 0.5.
+  const std::vector<double> want{0.04, -1, 0.09, 0.09, 0.5};
+  ASSERT_EQ(adjusted.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(adjusted[k], want[k], 1e-12) << k;
+  EXPECT_EQ(holm_adjusted({0.6, 0.7}), (std::vector<double>{1.0, 1.0}));
+  EXPECT_TRUE(holm_adjusted({}).empty());
+}
+
+TEST(DiscreteSummary, PairTableShowsRawAndHolmPValues) {
+  const Settings s = settings_for("m.txt", {"-numiter", "1000"});
+  const DiscreteResults r = analysed(s, format2());
+  const auto lines = lines_of(discrete_summary(s, format2(), r));
+  const auto head = std::find(lines.begin(), lines.end(), "PAIR INDICES");
+  ASSERT_LT(head + 2, lines.end());
+  EXPECT_EQ(head[1], "Pair\tCount\tf_ij\tPTI\tp(PTI)\tHolm\tPSI\tp(PSI)\tHolm\tPSS\tp(PSS)\tHolm");
+  const PairResult& first = r.pairs[0];
+  EXPECT_EQ(head[2], "T1 x T1\t30\t" + fixed(first.frequency, 4) + "\t" + fixed(first.PTI.value, 4) + "\t" +
+                         p_text(first.PTI.p) + "\t" + p_text(first.PTI.p_holm) + "\t" + fixed(first.PSI.value, 4) +
+                         "\t" + p_text(first.PSI.p) + "\t" + p_text(first.PSI.p_holm) + "\t" +
+                         fixed(first.PSS.value, 4) + "\t" + p_text(first.PSS.p) + "\t" + p_text(first.PSS.p_holm));
+  for (const PairResult& p : r.pairs) EXPECT_GE(p.PSI.p_holm, p.PSI.p);
 }
 
 // Same input and settings, 1 or 8 threads: the same summary byte for byte.
@@ -114,7 +314,44 @@ TEST(DiscreteSummary, SameForOneAndEightThreads) {
   EXPECT_EQ(text(1), text(8));
 }
 
-TEST(ContinuousSummary, HeadlineAndConclusion) {
+ContinuousData pairs_with_slope(double slope) {
+  ContinuousData d;
+  d.format = 4;
+  d.population_females = {1, 2, 3, 4, 5, 6};
+  d.population_males = {10, 20, 30};
+  d.mated_females = {2, 4, 4, 6, 5, 3, 1, 2};
+  for (double f : d.mated_females) d.mated_males.push_back(20 + slope * f + (f == 4 ? 1 : 0));
+  return d;
+}
+
+// A positive correlation of the mates' traits is assortative mating, a
+// negative one disassortative; neither is claimed when not significant.
+TEST(ContinuousSummary, ConclusionFollowsTheSignOfTheCorrelation) {
+  const Settings s = settings_for("traits.csv", {"-numiter", "2000"});
+  AnalysisOptions o;
+  o.iterations = 2000;
+  struct Case {
+    double slope;
+    const char* starts;
+  } cases[] = {{3, "Assortative mating (r = "}, {-3, "Disassortative mating (r = -"}};
+  for (const Case& c : cases) {
+    const ContinuousData d = pairs_with_slope(c.slope);
+    const ContinuousResults r = analyse_continuous(d, false, o);
+    ASSERT_LT(r.p_r, 0.05) << c.slope;
+    const std::string text = continuous_summary(s, d, r);
+    const auto lines = lines_of(text);
+    EXPECT_EQ(lines[0], "traits.csv: 8 mated pairs");
+    EXPECT_EQ(lines[1].rfind(c.starts, 0), 0u) << lines[1];
+    EXPECT_EQ(contains(flat(text), "(disassortative in sign)"), c.slope < 0);
+    expect_fits_pane(text);
+  }
+  ContinuousResults r = analyse_continuous(pairs_with_slope(-3), false, o);
+  r.p_r = 0.3;
+  EXPECT_EQ(lines_of(continuous_summary(s, pairs_with_slope(-3), r))[1].rfind("No assortment shown (r = -", 0), 0u);
+  EXPECT_FALSE(contains(continuous_summary(s, pairs_with_slope(-3), r), "Disassortative mating"));
+}
+
+TEST(ContinuousSummary, HeadlineFindingsAndTables) {
   ContinuousData d;
   d.format = 4;
   d.population_females = {1, 2, 3, 4, 5, 6};
@@ -126,21 +363,66 @@ TEST(ContinuousSummary, HeadlineAndConclusion) {
   const Settings s = settings_for("traits.csv", {"-normalize", "1"});
   const std::string text = continuous_summary(s, d, analyse_continuous(d, true, o));
   const auto lines = lines_of(text);
-  EXPECT_EQ(lines[0],
-            "Velutra summary of traits.csv: continuous format 4, 5 mated pairs, 6 females and 3 males in the population");
-  EXPECT_EQ(lines[1].rfind("Mating is assortative (r = ", 0), 0u) << lines[1];
-  EXPECT_NE(lines[1].find("; the selection differential is "), std::string::npos);
-  EXPECT_NE(text.find("standardized by the mean and SD of its population column"), std::string::npos);
-  EXPECT_NE(text.find("SELECTION DIFFERENTIALS"), std::string::npos);
+  EXPECT_EQ(lines[0], "traits.csv: 5 mated pairs");
+  EXPECT_TRUE(contains(flat(text), "Format 4: 5 mated pairs from a population of 6 females and 3 males."));
+  EXPECT_TRUE(contains(flat(text), "The selection differential is "));
+  EXPECT_TRUE(contains(flat(text), "standardized by the mean and SD of its population"));
+  EXPECT_TRUE(contains(text, "\nSELECTION DIFFERENTIALS\nSex\tS\tS/SD\tp\tp < 0.05\nFemales\t"));
+  EXPECT_TRUE(contains(text, "\nTRAIT VALUES\nGroup\tn\tMean\tSD\nFemales, pop.\t6\t"));
+  expect_fits_pane(text);
 }
 
-// A file name is shown as valid UTF-8 on one line, whatever its bytes.
-TEST(Summary, FileNameIsMadePrintable) {
+// A file name is shown as valid UTF-8 on one line, whatever its bytes, and
+// a long one is cut in its middle so line 1 still fits the pane.
+TEST(Summary, FileNameIsMadePrintableAndFitsLineOne) {
   EXPECT_EQ(printable("a\nb\tc.txt"), "a?b?c.txt");
   EXPECT_EQ(printable("caf\xC3\xA9.txt"), "caf\xC3\xA9.txt");
   EXPECT_TRUE(is_valid_utf8(printable("bad\xFF\xFE.txt")));
-  const auto lines = lines_of(discrete_text(settings_for("x\ny.txt", {"-numiter", "10"}), format2(), 1));
-  EXPECT_EQ(lines[0].rfind("Velutra summary of x?y.txt: ", 0), 0u);
+  const auto lines = lines_of(discrete_text(settings_for("x\ny.txt", {"-numiter", "10"}), format2()));
+  EXPECT_EQ(lines[0], "x?y.txt: 78 matings, 2 x 3 types");
+
+  std::string long_name;
+  for (int k = 0; k < 30; ++k) long_name += "\xC3\xA9W";  // wide letters, two-byte characters
+  long_name += ".txt";
+  const std::string text = discrete_text(settings_for(long_name, {"-numiter", "10"}), format2());
+  const std::string line1 = lines_of(text)[0];
+  EXPECT_TRUE(fits_pane(line1)) << line1;
+  EXPECT_TRUE(is_valid_utf8(line1));
+  EXPECT_EQ(line1.rfind("\xC3\xA9W", 0), 0u) << line1;
+  EXPECT_TRUE(contains(line1, "\xE2\x80\xA6"));  // the ellipsis where it was cut
+  EXPECT_TRUE(contains(line1, ".txt: 78 matings, 2 x 3 types"));
+  std::string unwrapped = text;  // whole in the settings block, cut into lines that fit
+  std::erase(unwrapped, '\n');
+  EXPECT_TRUE(contains(unwrapped, "Input file:/data/" + long_name));
+}
+
+// Prose is cut at spaces into lines no wider than the pane; held spaces
+// stay inside a line; a word wider than the pane is cut after a slash.
+TEST(Prose, LinesFitThePane) {
+  std::string words;
+  for (int k = 0; k < 40; ++k) words += "word" + std::to_string(k) + " ";
+  const std::string text = paragraph(words + unbroken("p = 0.0001") + " end");
+  const auto lines = lines_of(text);
+  ASSERT_GT(lines.size(), 3u);
+  std::string joined;
+  for (const std::string& l : lines) {
+    EXPECT_TRUE(fits_pane(l)) << l;
+    EXPECT_NE(l.back(), ' ');
+    joined += (joined.empty() ? "" : " ") + l;
+  }
+  EXPECT_EQ(joined, words + "p = 0.0001 end");
+  EXPECT_TRUE(contains(text, "p = 0.0001"));
+  // Four hundred pixels of "m" at most per line.
+  EXPECT_FALSE(fits_pane(std::string(60, 'm')));
+  EXPECT_TRUE(fits_pane(std::string(29, 'm')));
+  EXPECT_EQ(summary_pane::text_width("m"), 14);
+
+  const std::string path = "/home/someone/a_rather_long_folder_name/" + std::string(30, 'x') + "/mates.txt";
+  const auto cut = lines_of(paragraph("Input: " + path));
+  ASSERT_EQ(cut.size(), 3u);
+  EXPECT_EQ(cut[0], "Input:");
+  for (const std::string& l : cut) EXPECT_TRUE(fits_pane(l)) << l;
+  EXPECT_EQ(cut[1].back(), '/') << cut[1];
 }
 
 }  // namespace

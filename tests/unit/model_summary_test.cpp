@@ -10,6 +10,9 @@
 #include "engine/continuous_models.hpp"
 #include "engine/model_fit.hpp"
 #include "engine/model_summary.hpp"
+
+#include "base/summary_pane.hpp"
+#include "engine/prose.hpp"
 #include "engine/text_table.hpp"
 
 namespace velutra::engine {
@@ -53,9 +56,9 @@ std::vector<Case> cases() {
   return {
       {"choice best",
        [] { return model_section(fit_discrete_models(kWings, settings()), settings()); },
-       {"MODELS (maximum likelihood, ranked by AIC)", "BEST MODEL BY AIC: Choice (weight 0.82)",
+       {"MODELS Fitted by maximum likelihood, ranked by AIC.", "BEST MODEL By AIC: Choice, weight 0.82.",
         "c = 1.09: like pairs mate e^1.09 = 2.97 times as often as unlike pairs, against chance (95%: 1.83 to 4.81)",
-        "n = 69 matings", "LIKELIHOOD RATIO AGAINST RANDOM MATING", "Better at 0.05"},
+        "n = 69 matings", "LIKELIHOOD RATIOS Each model against random mating.", "p < 0.05"},
        {"On the boundary", "not fitted"}},
       {"a parameter running off",
        [] {
@@ -78,7 +81,7 @@ std::vector<Case> cases() {
          const DiscreteTable t = table(0, 3, {30, 4, 4, 5, 7, 6, 4, 6, 8}, {1, 1, 1}, {1, 1, 1});
          return model_section(fit_discrete_models(t, settings()), settings());
        },
-       {"BEST MODEL BY AIC: Sep. choice", "T1 x T1 pairs mate 6.21 times as often as unlike pairs, against chance "
+       {"BEST MODEL By AIC: Sep. choice,", "T1 x T1 pairs mate 6.21 times as often as unlike pairs, against chance "
         "(95%: 3.73 to 10.34).", "T2 x T2 pairs mate 1.45 times as often as unlike pairs, against chance, but its 95% "
         "interval, 0.63 to 3.31, holds 1: no clear departure from chance."},
        {}},
@@ -89,7 +92,7 @@ std::vector<Case> cases() {
                                       "-models_seppar", "0"});
          return model_section(fit_discrete_models(t, s), s);
        },
-       {"BEST MODEL BY AIC: Random mating", "Random mating fits best"},
+       {"BEST MODEL By AIC: Random mating,", "Random mating fits best"},
        {"c = "}},
       {"mated values that vary less",
        [] {
@@ -118,7 +121,7 @@ std::vector<Case> cases() {
          return model_section(fit_continuous_models(d, settings()), settings());
        },
        {"Choice did not converge: ln L grows without bound as r goes to 1", "Random mating fits best"},
-       {"LIKELIHOOD RATIO"}},
+       {"LIKELIHOOD RATIOS"}},
   };
 }
 
@@ -145,15 +148,22 @@ TEST(ModelSection, SaysWhatTheFitsShow) {
   }
 }
 
-// Prose and headings stay within 60 characters; tables are left to the
-// table layout (cells apart by a tab, or by two spaces or more).
-TEST(ModelSection, ProseFitsThePane) {
+// Prose and headings fit the results pane; in a table row every cell but
+// the last keeps within its column, so the next one starts on its tab stop.
+TEST(ModelSection, FitsThePane) {
   for (const Case& c : cases()) {
     std::istringstream in(c.section());
     for (std::string line; std::getline(in, line);) {
-      const bool table_row = line.find('\t') != std::string::npos || line.find("  ", 2) != std::string::npos;
-      if (!table_row) {
-        EXPECT_LE(utf8_length(line), 60u) << c.what << ": " << line;
+      if (line.find('\t') == std::string::npos) {
+        EXPECT_TRUE(fits_pane(line)) << c.what << ": " << line;
+        continue;
+      }
+      std::vector<std::string> cells;
+      std::istringstream row(line);
+      for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+      for (std::size_t k = 0; k + 1 < cells.size(); ++k) {
+        const int room = (k == 0 ? summary_pane::label_column : summary_pane::value_column) - summary_pane::cell_gap;
+        EXPECT_LE(summary_pane::text_width(cells[k]), room) << c.what << ": " << cells[k] << " in " << line;
       }
     }
   }

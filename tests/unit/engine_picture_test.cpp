@@ -1,0 +1,105 @@
+// The picture beside the summary and the resampled statistics behind it.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "engine/summary_picture.hpp"
+
+namespace velutra::engine {
+namespace {
+
+Settings settings_for(const std::string& file) {
+  return std::get<Settings>(parse_command_line({"-path", "/d/", "-input", file}));
+}
+
+DiscreteTable premating_table() {
+  DiscreteTable t;
+  t.format = 0;
+  t.K1 = 2;
+  t.K2 = 3;
+  t.counts = {30, 5, 4, 6, 25, 8};
+  t.female_premating = {11, 8};
+  t.male_premating = {10, 12, 9};
+  return t;
+}
+
+DiscreteResults analysed(const DiscreteTable& t, long iterations, int threads, bool keep) {
+  AnalysisOptions o;
+  o.iterations = iterations;
+  o.threads = threads;
+  o.keep_resampled = keep;
+  return analyse_discrete(t, o);
+}
+
+std::int64_t total(const Histogram& h) { return std::accumulate(h.bins.begin(), h.bins.end(), std::int64_t(0)); }
+
+// Every iteration lands in a bin, whatever the threads; its values are kept
+// only when asked for, in iteration order, the same for any threads.
+TEST(ResampledStatistics, HistogramsHoldEveryIterationAndValuesOnlyWhenAsked) {
+  const DiscreteResults one = analysed(premating_table(), 9000, 1, true);
+  const DiscreteResults eight = analysed(premating_table(), 9000, 8, true);
+  for (const GTest* g : {&one.random_mating, &one.isolation, &one.selection}) {
+    EXPECT_EQ(total(g->resampled), 9000);
+    EXPECT_EQ(g->resampled.bins.size(), 50u);
+    EXPECT_GE(g->resampled.top, g->G);
+    ASSERT_EQ(g->resampled_values.size(), 9000u);
+  }
+  EXPECT_EQ(one.isolation.resampled.bins, eight.isolation.resampled.bins);
+  EXPECT_EQ(one.random_mating.resampled_values, eight.random_mating.resampled_values);
+  EXPECT_EQ(one.isolation.resampled_values, eight.isolation.resampled_values);
+  // The p-value counts the kept values at least as large as the observed G.
+  const auto& kept = one.isolation.resampled_values;
+  const auto hits = std::count_if(kept.begin(), kept.end(), [&](double g) { return g >= one.isolation.G - 1e-9; });
+  EXPECT_DOUBLE_EQ(one.isolation.p_randomization, (1.0 + static_cast<double>(hits)) / 9001.0);
+
+  const DiscreteResults lean = analysed(premating_table(), 9000, 2, false);
+  EXPECT_TRUE(lean.random_mating.resampled_values.empty());
+  EXPECT_TRUE(lean.isolation.resampled_values.empty());
+  EXPECT_EQ(lean.isolation.resampled.bins, one.isolation.resampled.bins);
+
+  ContinuousData d;
+  d.format = 4;
+  d.population_females = {1, 2, 3, 4, 5, 6};
+  d.population_males = {10, 20, 30, 40};
+  d.mated_females = {2, 4, 4, 6, 5};
+  d.mated_males = {15, 25, 26, 35, 30};
+  AnalysisOptions o;
+  o.iterations = 500;
+  o.keep_resampled = true;
+  const ContinuousResults r = analyse_continuous(d, false, o);
+  ASSERT_EQ(r.resampled_r.size(), 500u);
+  EXPECT_EQ(r.resampled_female_S.size(), 500u);
+  for (double v : r.resampled_r) EXPECT_LE(std::fabs(v), 1.0 + 1e-12);
+}
+
+TEST(SummaryPicture, PlainSvgWithTheInputsTextEscaped) {
+  EXPECT_EQ(xml_escaped("a<b>&\"c'\x01"), "a&lt;b&gt;&amp;&quot;c&apos;?");
+  const std::string file = "<m&n> \"x\".txt";
+  DiscreteTable t = premating_table();
+  t.female_names = {"<T1>", "T&2"};
+  const std::string svg = discrete_picture(settings_for(file), t, analysed(t, 300, 2, false));
+  EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+  EXPECT_NE(svg.find("&lt;m&amp;n&gt; &quot;x&quot;.txt: 78 matings"), std::string::npos);
+  EXPECT_NE(svg.find(">&lt;T1&gt;</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("<m&n>"), std::string::npos);
+  EXPECT_EQ(svg.find("<T1>"), std::string::npos);
+  EXPECT_NE(svg.find("Sexual isolation: G = "), std::string::npos);
+  EXPECT_NE(svg.find(">30</text>"), std::string::npos);  // a count in its cell
+  // Nothing a viewer would fetch or run.
+  for (const char* absent : {"<script", "href", "<image", "<foreignObject"}) EXPECT_EQ(svg.find(absent), std::string::npos);
+
+  ContinuousData d;
+  d.format = 5;
+  d.mated_females = {1, 2, 3, 4};
+  d.mated_males = {2, 2, 2, 2};  // no variation: no line, no failure
+  AnalysisOptions o;
+  o.iterations = 50;
+  const std::string flat = continuous_picture(settings_for("f&.csv"), d, analyse_continuous(d, false, o));
+  EXPECT_NE(flat.find("f&amp;.csv: 4 mated pairs"), std::string::npos);
+  EXPECT_EQ(flat.find("nan"), std::string::npos);
+  EXPECT_EQ(flat.find("inf"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velutra::engine
