@@ -162,8 +162,9 @@ void GUI::build_results_area() {
   const std::string xs = ".frame_borde4.inner.x_scroll";
   const std::string ys = ".frame_borde4.inner.y_scroll";
   // Tab stops for the summary's tables, which put one tab between cells:
-  // a label column, then columns of numbers at even steps.
-  const Obj tabs = Obj::list({summary_pane::label_column, summary_pane::label_column + summary_pane::value_column});
+  // a label column, then columns of numbers at even steps. They grow with the
+  // screen as the pane and its font do.
+  const Obj tabs = Obj::list({px(summary_pane::label_column), px(summary_pane::label_column + summary_pane::value_column)});
   resultado_widget = Widget::create(interp, "text", pane,
                                     {"-wrap", "none", "-height", 43, "-width", widthText, "-tabs", tabs,
                                      "-xscrollcommand", Obj::list({xs, "set"}),
