@@ -53,16 +53,19 @@ inline void stop(pid_t& pid) {
   }
 }
 
-// Starts an Xvfb of the tests' own (with `auth_file` when not empty) and
-// returns its display name (":N"), or empty text. The number comes back
-// through a pipe, so no two servers pick the same one. The server ends with
-// the test process at the latest, however that process ends.
-inline std::string start_xvfb(pid_t& pid, const std::string& auth_file = {}) {
+// Starts an Xvfb of the tests' own (with `auth_file` when not empty, and
+// the server's further `options`, such as "-dpi" "192") and returns its
+// display name (":N"), or empty text. The number comes back through a pipe,
+// so no two servers pick the same one. The server ends with the test process
+// at the latest, however that process ends.
+inline std::string start_xvfb(pid_t& pid, const std::string& auth_file = {},
+                              const std::vector<std::string>& options = {}) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   std::vector<std::string> argv{"/usr/bin/Xvfb", "-displayfd", "3"};
   if (!auth_file.empty()) argv.insert(argv.end(), {"-auth", auth_file});
   argv.insert(argv.end(), {"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+  argv.insert(argv.end(), options.begin(), options.end());
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
