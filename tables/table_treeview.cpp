@@ -13,8 +13,9 @@ namespace {
 constexpr std::size_t kShownCellBytes = 1024;
 
 // Sizes the theme draws in the same pixels on every screen unless told
-// otherwise: the treeview's rows, the frame of its field and headings (which
-// the padding inside the field makes up to the scaled width), the scrollbars.
+// otherwise: the treeview's rows, the frame around its field and its
+// headings, the scrollbars' width. (The field's frame cannot be set: padding
+// inside it makes up the difference.)
 constexpr int kThemeRowHeight = 20;
 constexpr int kThemeFrameWidth = 2;
 constexpr int kThemeBarWidth = 14;
@@ -97,7 +98,7 @@ void TableTreeview::configure_styles() {
                 "-font", tk::Obj::list({"Calibri", 11})});
   interp_.call({"ttk::style", "configure", "mystyle.Treeview.Heading", "-background", "green3",
                 "-font", tk::Obj::list_of(header_font)});
-  if (!(interp_.screen_scale() > 1.0)) return;
+  if (interp_.screen_scale() <= 1.0) return;
   // The fonts grow with the screen by themselves; the theme's pixel sizes do
   // not. The list's rows, headings, frame and scrollbars grow with the fonts.
   interp_.call({"ttk::style", "configure", "mystyle.Treeview", "-rowheight", interp_.scaled(kThemeRowHeight),
@@ -105,7 +106,7 @@ void TableTreeview::configure_styles() {
   std::vector<tk::Obj> padding;
   for (const std::string& side :
        tk::split_list(interp_, interp_.call({"ttk::style", "lookup", "Heading", "-padding"})))
-    padding.emplace_back(interp_.scaled(std::stoi(side)));
+    padding.emplace_back(interp_.scaled(std::stoi(interp_.call({"winfo", "pixels", ".", side}))));
   interp_.call({"ttk::style", "configure", "mystyle.Treeview.Heading", "-padding", tk::Obj::list(padding),
                 "-borderwidth", interp_.scaled(kThemeFrameWidth)});
   for (const char* style : {kVerticalBarStyle, kHorizontalBarStyle})
@@ -385,7 +386,6 @@ bool TableTreeview::placed() const {
 }
 
 TableTreeview::Space TableTreeview::room() const {
-  if (!placed()) return {max_width_, max_height_};
   // The canvas fills the frame but for its own padding, on both sides alike,
   // and the scrollbars' row and column.
   const int x = canvas.winfo_int("x");

@@ -102,11 +102,11 @@ class TableTreeview : public TableView {
   void measure_rows();
   // Puts the rows from the first in view on into the treeview.
   void refresh();
-  // The canvas's inner area with no scrollbars beside it: what the
-  // component's frame really holds once placed and laid out, else what the
-  // canvas asks for.
-  Space room() const;
+  // Whether the caller has placed the component and its frame has its size.
   bool placed() const;
+  // The canvas's inner area with no scrollbars beside it, as the placed
+  // component's frame really holds it.
+  Space room() const;
   // The scroll rule on the sizes as they are now.
   void apply_scroll_rule();
   void set_scrollbar();

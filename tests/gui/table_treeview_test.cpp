@@ -309,6 +309,24 @@ TEST_F(TableTreeviewTest, ListsSeeTheRoomTheyAreGiven) {
   }
 }
 
+// The heading style is global: a later list with a larger heading font makes
+// the headings of an earlier one taller, and that list still shows its rows
+// whole.
+TEST_F(TableTreeviewTest, AListRestyledByAnotherStillShowsItsRowsWhole) {
+  auto first = make(columns(4));
+  for (int i = 0; i < 100; ++i) first->insert_row(row_of(i, 4));
+  first->update();
+  settle();
+  const int heading = first->heading_height();
+  TableTreeview::Settings s = columns(2);
+  s.header_font = {"TkDefaultFont", "24", "bold"};
+  auto second = make(std::move(s));
+  settle();
+  EXPECT_GT(first->heading_height(), heading + 10);
+  expect_rows_seen_whole(interp(), *first, "after the restyling");
+  expect_ends_seen_whole(interp(), *first, "after the restyling");
+}
+
 // A long list stays inside the visible area, scrolls in even steps and
 // reaches its last row.
 TEST_F(TableTreeviewTest, ALongListScrollsInsideItsArea) {
