@@ -59,9 +59,18 @@ inline std::vector<std::string> items_of(tk::Interp& interp, const TableTreeview
   return tk::split_list(interp, list.tree.call({"children", ""}));
 }
 
+// The treeview works out where its items lie while it draws them, and a
+// window that another one covers is not drawn: before asking, it is drawn as
+// if it had been uncovered.
+inline void draw_now(tk::Interp& interp, const TableTreeview& list) {
+  interp.call({"event", "generate", list.tree.path(), "<Expose>"});
+  interp.call({"update", "idletasks"});
+}
+
 // Where a cell (or, with no column, a whole row) of the treeview lies, if it is shown.
 inline std::optional<ScreenBox> item_box(tk::Interp& interp, const TableTreeview& list, const std::string& item,
                                          const std::string& column = "") {
+  draw_now(interp, list);
   const auto box = tk::split_list(
       interp, column.empty() ? list.tree.call({"bbox", item}) : list.tree.call({"bbox", item, column}));
   if (box.size() != 4) return std::nullopt;

@@ -121,6 +121,8 @@ TEST_F(ListResolutionTest, AtTwiceTheResolutionTheListIsTwiceTheSize) {
     twice("the list's width", req(96, l96->widget(), "reqwidth"), req(192, l192->widget(), "reqwidth"));
     twice("the list's height", req(96, l96->widget(), "reqheight"), req(192, l192->widget(), "reqheight"), false);
     // A cell of the first row, where the treeview draws it.
+    draw_now(interp(96), *l96);
+    draw_now(interp(192), *l192);
     const std::string item96 = items_of(interp(96), *l96).at(0);
     const std::string item192 = items_of(interp(192), *l192).at(0);
     const auto box96 = tk::split_list(interp(96), l96->tree.call({"bbox", item96, last}));

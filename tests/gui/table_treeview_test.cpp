@@ -394,8 +394,15 @@ TEST_F(TableTreeviewTest, ALongListScrollsInsideItsArea) {
 // are on. (The suite's name gives it the display's keyboard to itself.)
 class TableTreeviewKeyboardTest : public TableTreeviewTest {
  protected:
+  // Tk hands a key only to the window that has the display's focus in this
+  // program; other programs' windows may take that focus at any moment, so
+  // the key is sent once the focus is seen here, with no event in between.
   void press(const TableTreeview& t, const std::string& keysym) {
-    interp().call({"focus", "-force", t.tree.path()});
+    ASSERT_TRUE(wait_until([&] {
+      interp().call({"focus", "-force", t.tree.path()});
+      interp().update();
+      return interp().call({"focus"}) == t.tree.path();
+    })) << "the list never got the keyboard focus";
     interp().call({"event", "generate", t.tree.path(), "<KeyPress-" + keysym + ">"});
     settle();
   }
