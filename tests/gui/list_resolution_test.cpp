@@ -118,8 +118,6 @@ TEST_F(ListResolutionTest, AtTwiceTheResolutionTheListIsTwiceTheSize) {
     twice("a row's height", l96->row_height(), l192->row_height());
     twice("the vertical scrollbar", req(96, l96->scroll_y, "reqwidth"), req(192, l192->scroll_y, "reqwidth"));
     twice("the horizontal scrollbar", req(96, l96->scroll_x, "reqheight"), req(192, l192->scroll_x, "reqheight"));
-    twice("the list's width", req(96, l96->widget(), "reqwidth"), req(192, l192->widget(), "reqwidth"));
-    twice("the list's height", req(96, l96->widget(), "reqheight"), req(192, l192->widget(), "reqheight"), false);
     // A cell of the first row, where the treeview draws it.
     draw_now(interp(96), *l96);
     draw_now(interp(192), *l192);
@@ -155,6 +153,11 @@ TEST_F(ListResolutionTest, GivenItsRoomTheListShowsTheSameRows) {
     lists[dpi] = std::move(t);
   }
   EXPECT_EQ(lists[192]->shown_rows(), lists[96]->shown_rows());
+  EXPECT_EQ(lists[192]->scroll_y.is_gridded(), lists[96]->scroll_y.is_gridded());
+  expect_twice("the list's width", req(96, lists[96]->widget(), "reqwidth"),
+               req(192, lists[192]->widget(), "reqwidth"), true);
+  expect_twice("the list's height", req(96, lists[96]->widget(), "reqheight"),
+               req(192, lists[192]->widget(), "reqheight"), true);
   EXPECT_EQ(visible_canvas(interp(192), *lists[192]).width(), 2 * visible_canvas(interp(96), *lists[96]).width());
   EXPECT_EQ(visible_canvas(interp(192), *lists[192]).height(), 2 * visible_canvas(interp(96), *lists[96]).height());
 }
