@@ -385,7 +385,7 @@ bool TableTreeview::placed() const {
   return frame_.winfo("manager") != "" && frame_.winfo_int("width") > 1;
 }
 
-TableTreeview::Space TableTreeview::room() const {
+RowListSizes::Room TableTreeview::room() const {
   // The canvas fills the frame but for its own padding, on both sides alike,
   // and the scrollbars' row and column.
   const int x = canvas.winfo_int("x");
@@ -411,39 +411,26 @@ void TableTreeview::update_scroll_region() {
 void TableTreeview::apply_scroll_rule() {
   if (destroyed_) return;  // the idle work may have run a handler that destroyed the list
 
-  const int w = tree.winfo_int("reqwidth");
-  // The list's full height, as if every row were laid out.
-  const double full = static_cast<double>(heading_height_) +
-                      static_cast<double>(display_rows_) * static_cast<double>(row_height_);
-  const bool is_placed = placed();
-  const Space room = is_placed ? this->room() : Space{max_width_, max_height_};
-  // Both scrollbars on any overflow of the visible area, or of the room the
-  // parent really gives the canvas, so that every row and the whole of
-  // every column can be brought into view.
-  const bool overflow = w > max_width_ || full > max_height_ || w > room.width || full > room.height;
-  // What is seen: the room less the scrollbars beside it. Before the list is
-  // placed, the canvas is taken to get the size it asks for.
-  Space seen = room;
-  if (is_placed && overflow) {
-    seen.width -= scroll_y.winfo_int("reqwidth");
-    seen.height -= scroll_x.winfo_int("reqheight");
-  }
+  RowListSizes sizes;
+  sizes.tree_width = tree.winfo_int("reqwidth");
+  sizes.heading_height = heading_height_;
+  sizes.row_height = row_height_;
+  sizes.display_rows = display_rows_;
+  sizes.max_width = max_width_;
+  sizes.max_height = max_height_;
+  if (placed()) sizes.room = room();
+  sizes.bar_height = scroll_x.winfo_int("reqheight");
+  const RowListLayout layout = lay_out_row_list(sizes);
 
-  // The rows wholly in view are those the scrolling deals in. The treeview
-  // keeps the height of the area it asks for (or more, when it is given
-  // more): a canvas given less height then hides its last rows without a new
-  // layout and a second drawing of the list.
-  const std::size_t fit_seen = whole_items_in(seen.height - heading_height_, row_height_);
-  const std::size_t fit_asked = whole_items_in(max_height_ - heading_height_, row_height_);
-  view_.resize(display_rows_, fit_seen);
-  const int height = static_cast<int>(std::min(display_rows_, std::max(fit_asked, fit_seen)));
-  if (height != tree_rows_) {
-    tree_rows_ = height;
+  view_.resize(display_rows_, layout.rows_in_view);
+  if (layout.tree_rows != tree_rows_) {
+    tree_rows_ = layout.tree_rows;
     tree.configure({"-height", tree_rows_});
   }
   refresh();
 
-  const int h = heading_height_ + tree_rows_ * row_height_;
+  const int w = sizes.tree_width;
+  const int h = layout.window_height;
   // Each setting is made only when it changes: the size-change event runs
   // this again, and every change would redraw the list once more.
   if (w != window_w_ || h != window_h_) {
@@ -463,8 +450,8 @@ void TableTreeview::apply_scroll_rule() {
     interp_.call({canvas.path(), "yview", "moveto", 0});
     region_set_ = true;
   }
-  if (overflow != scroll_y.is_gridded()) {
-    if (overflow) {
+  if (layout.scrollbars != scroll_y.is_gridded()) {
+    if (layout.scrollbars) {
       scroll_x.grid_show();
       scroll_y.grid_show();
     } else {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tables/item_view.hpp"
+#include "tables/row_list_layout.hpp"
 #include "tables/row_store.hpp"
 #include "tables/table_view.hpp"
 #include "tk/interp.hpp"
@@ -89,11 +90,6 @@ class TableTreeview : public TableView {
   std::string inner_window;  // the canvas's window item
 
  private:
-  // Width and height in pixels.
-  struct Space {
-    int width = 0, height = 0;
-  };
-
   void configure_styles();
   void create_scrollable_area();
   void build_table();
@@ -106,7 +102,7 @@ class TableTreeview : public TableView {
   bool placed() const;
   // The canvas's inner area with no scrollbars beside it, as the placed
   // component's frame really holds it.
-  Space room() const;
+  RowListSizes::Room room() const;
   // The scroll rule on the sizes as they are now.
   void apply_scroll_rule();
   void set_scrollbar();
