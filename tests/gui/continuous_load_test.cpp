@@ -151,11 +151,13 @@ TEST_F(ContinuousLoadTest, TheLastColumnAndRowAreSeenWholeAtTheEnds) {
   }
 }
 
-// The input table area gives the list the width it asks for, so after
-// loading the last column is seen whole, and a list whose rows all fit has
-// no scrollbars. The area's height cannot grow the same way at the window's
-// default size (the window holds a few pixels more than the list's visible
-// height); the test above covers that.
+// The input table area gives the list the width it asks for (its canvas
+// and, when shown, its vertical scrollbar), so after loading the last column
+// is seen whole, and a list whose rows all fit has no scrollbars. (Its
+// height cannot grow the same way at the window's default size, which has 8
+// pixels to spare below a list area 350 high; the list fits its rows in view
+// to the height it gets, as the test above shows.) Disabled until the INPUT
+// command sizes the area so.
 TEST_F(ContinuousLoadTest, DISABLED_TheListGetsTheWidthItAsksFor) {
   for (const auto& [name, text] : sample_lists()) {
     choose(write("list.csv", text));
