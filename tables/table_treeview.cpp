@@ -1,7 +1,7 @@
 #include "tables/table_treeview.hpp"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace velutra {
@@ -11,6 +11,17 @@ namespace {
 // bytes the toolkit would spend seconds measuring text nobody can see, so the
 // treeview gets the beginning of the cell and an ellipsis. The row keeps it all.
 constexpr std::size_t kShownCellBytes = 1024;
+
+// Sizes the theme draws in the same pixels on every screen unless told
+// otherwise: the treeview's rows, the frame around its field and its
+// headings, the scrollbars' width. (The field's frame cannot be set: padding
+// inside it makes up the difference.)
+constexpr int kThemeRowHeight = 20;
+constexpr int kThemeFrameWidth = 2;
+constexpr int kThemeBarWidth = 14;
+// The list's scrollbars on a screen that draws larger than 96 dpi.
+constexpr const char* kVerticalBarStyle = "Rowlist.Vertical.TScrollbar";
+constexpr const char* kHorizontalBarStyle = "Rowlist.Horizontal.TScrollbar";
 
 tk::Obj shown_cells(const std::vector<std::string_view>& cells) {
   std::vector<tk::Obj> out;
@@ -42,13 +53,16 @@ TableTreeview::TableTreeview(const tk::Widget& parent, Settings s)
       col_headers(std::move(s.col_headers)),
       header_font(std::move(s.header_font)),
       interp_(parent.interp()) {
-  // Size rules, before anything is built.
-  max_width_ = s.max_width != 0 ? s.max_width : ncols * (colwidth + 10);
+  // Size rules, before anything is built, in pixels of a 96-dpi screen; then
+  // every size in this screen's pixels.
+  const int width_at_96 = s.max_width != 0 ? s.max_width : ncols * (colwidth + 10);
   if (colwidth == 0) {
     if (ncols < 1) throw std::invalid_argument("A list needs at least one column to size them");
-    colwidth = max_width_ / ncols - 5;
+    colwidth = width_at_96 / ncols - 5;
   }
-  max_height_ = s.max_height;
+  max_width_ = interp_.scaled(width_at_96);
+  colwidth = interp_.scaled(colwidth);
+  max_height_ = interp_.scaled(s.max_height);
   display_rows_ = static_cast<std::size_t>(nrows);
 
   std::vector<tk::Obj> create = {"ttk::frame", next_path(parent)};
@@ -56,11 +70,7 @@ TableTreeview::TableTreeview(const tk::Widget& parent, Settings s)
   interp_.call(create);
   frame_ = tk::Widget(interp_, create[1].str());
 
-  // The style table is global: every list sets these again.
-  interp_.call({"ttk::style", "configure", "mystyle.Treeview", "-highlightthickness", 0, "-bd", 0,
-                "-font", tk::Obj::list({"Calibri", 11})});
-  interp_.call({"ttk::style", "configure", "mystyle.Treeview.Heading", "-background", "green3",
-                "-font", tk::Obj::list_of(header_font)});
+  configure_styles();
 
   if (col_headers.empty())
     for (int n = 1; n <= ncols; ++n) col_headers.push_back("Col " + std::to_string(n));
@@ -82,25 +92,49 @@ TableTreeview::~TableTreeview() {
   }
 }
 
+void TableTreeview::configure_styles() {
+  // The style table is global: every list sets these again.
+  interp_.call({"ttk::style", "configure", "mystyle.Treeview", "-highlightthickness", 0, "-bd", 0,
+                "-font", tk::Obj::list({"Calibri", 11})});
+  interp_.call({"ttk::style", "configure", "mystyle.Treeview.Heading", "-background", "green3",
+                "-font", tk::Obj::list_of(header_font)});
+  if (interp_.screen_scale() <= 1.0) return;
+  // The fonts grow with the screen by themselves; the theme's pixel sizes do
+  // not. The list's rows, headings, frame and scrollbars grow with the fonts.
+  interp_.call({"ttk::style", "configure", "mystyle.Treeview", "-rowheight", interp_.scaled(kThemeRowHeight),
+                "-padding", interp_.scaled(kThemeFrameWidth) - kThemeFrameWidth});
+  std::vector<tk::Obj> padding;
+  for (const std::string& side :
+       tk::split_list(interp_, interp_.call({"ttk::style", "lookup", "Heading", "-padding"})))
+    padding.emplace_back(interp_.scaled(std::stoi(interp_.call({"winfo", "pixels", ".", side}))));
+  interp_.call({"ttk::style", "configure", "mystyle.Treeview.Heading", "-padding", tk::Obj::list(padding),
+                "-borderwidth", interp_.scaled(kThemeFrameWidth)});
+  for (const char* style : {kVerticalBarStyle, kHorizontalBarStyle})
+    interp_.call({"ttk::style", "configure", style, "-arrowsize", interp_.scaled(kThemeBarWidth)});
+}
+
 void TableTreeview::create_scrollable_area() {
   const std::string& p = frame_.path();
   canvas = tk::Widget::create(interp_, "canvas", p + ".canvas",
                               {"-width", max_width_, "-height", max_height_});
+  // The canvas's outline grows with the screen like the rest of the list.
+  const int outline = std::stoi(canvas.cget("-highlightthickness"));
+  if (interp_.scaled(outline) != outline) canvas.configure({"-highlightthickness", interp_.scaled(outline)});
+  canvas_inset_ = std::stoi(canvas.cget("-highlightthickness")) + std::stoi(canvas.cget("-borderwidth"));
   tree_frame = tk::Widget::create(interp_, "ttk::frame", canvas.path() + ".tree_frame");
   inner_window = interp_.call({canvas.path(), "create", "window", 0, 0, "-anchor", "nw",
                                "-window", tree_frame.path()});
 
-  view_command_ = interp_.command(
-      [this](const tk::Args& args) {
-        yview(args);
-        return std::string();
-      },
-      "");
+  view_command_ = interp_.command([this](const tk::Args& args) { return yview(args); }, "");
   scroll_x = tk::Widget::create(interp_, "ttk::scrollbar", p + ".scroll_x",
                                 {"-orient", "horizontal", "-command",
                                  tk::Obj::list({canvas.path(), "xview"})});
   scroll_y = tk::Widget::create(interp_, "ttk::scrollbar", p + ".scroll_y",
                                 {"-orient", "vertical", "-command", view_command_});
+  if (interp_.screen_scale() > 1.0) {
+    scroll_x.configure({"-style", kHorizontalBarStyle});
+    scroll_y.configure({"-style", kVerticalBarStyle});
+  }
   // The canvas moves sideways only; up and down, the rows themselves move.
   canvas.configure({"-xscrollcommand", tk::Obj::list({scroll_x.path(), "set"})});
 
@@ -124,7 +158,8 @@ void TableTreeview::create_scrollable_area() {
       "");
   interp_.bind(tree_frame.path(), "<Configure>", {resized_command_});
   // The area the canvas really gets may differ from the size it asks for
-  // (its parent may hold less room): the rows in view follow what is seen.
+  // (its parent may hold less room or more): the rows in view and the
+  // scrollbars follow what is seen.
   interp_.bind(canvas.path(), "<Configure>", {resized_command_});
 }
 
@@ -138,14 +173,20 @@ void TableTreeview::build_table() {
     // Tk keeps columns at least 20 pixels wide unless told otherwise.
     if (colwidth < 20) tree.call({"column", heading, "-minwidth", std::max(0, colwidth)});
   }
-  // The list's height is worked out from the heading and row heights rather
-  // than laid out: measure them once.
-  heading_height_ = tree.winfo_int("reqheight");
-  tree.configure({"-height", 1});
-  row_height_ = std::max(1, tree.winfo_int("reqheight") - heading_height_);
-  tree.configure({"-height", 0});
-
+  measure_rows();
   tree.grid({"-row", 0, "-column", 0, "-sticky", "nsew", "-padx", 0, "-pady", 0});
+
+  // A style set again (by the next list, or a change of theme) may change
+  // the heights of headings and rows: the list is measured again then.
+  restyled_command_ = interp_.command(
+      [this](const tk::Args&) {
+        if (destroyed_) return std::string();
+        measure_rows();
+        apply_scroll_rule();
+        return std::string();
+      },
+      "");
+  interp_.bind(tree.path(), "<<ThemeChanged>>", {restyled_command_});
 
   // The wheel over the list scrolls the rows, three a notch.
   for (const tk::Widget* w : {&tree, &canvas}) {
@@ -154,8 +195,8 @@ void TableTreeview::build_table() {
   }
   wheel_command_ = interp_.command(
       [this](const tk::Args& args) {
-        const int delta = args.empty() ? 0 : std::stoi(args[0]);
-        if (delta != 0) yview({"scroll", std::to_string(delta > 0 ? -3 : 3), "units"});
+        const int delta = args.empty() ? 0 : std::atoi(args[0].c_str());
+        if (delta != 0) yview({"scroll", delta > 0 ? "-3" : "3", "units"});
         return std::string();
       },
       "");
@@ -169,24 +210,42 @@ void TableTreeview::build_table() {
       },
       "");
   interp_.bind(tree.path(), "<<TreeviewSelect>>", {selected_command_});
+  bind_keys();
+
+  update_scroll_region();  // which first lets the pending layout run
+}
+
+void TableTreeview::bind_keys() {
   keys_command_ = interp_.command(
       [this](const tk::Args& args) {
         if (!args.empty()) key(args[0]);
         return std::string();
       },
       "");
-  for (const auto& [event, name] : {std::pair{"<Up>", "up"}, {"<Down>", "down"}, {"<Prior>", "prior"},
-                                    {"<Next>", "next"}})
-    interp_.bind(tree.path(), event, {keys_command_, name});
+  // The treeview's own keys would move its focus among the few items that
+  // show rows; these move through every row, and the view follows.
+  for (const char* keysym : {"Up", "Down", "Prior", "Next", "Home", "End"})
+    interp_.bind(tree.path(), std::string("<Key-") + keysym + ">", {keys_command_, keysym}, true);
+  // Sideways the canvas moves, for a column cut at the edge of the area.
+  interp_.bind(tree.path(), "<Key-Left>", {canvas.path(), "xview", "scroll", -1, "units"}, true);
+  interp_.bind(tree.path(), "<Key-Right>", {canvas.path(), "xview", "scroll", 1, "units"}, true);
+}
 
-  update_scroll_region();  // which first lets the pending layout run
+void TableTreeview::measure_rows() {
+  // The list's height is worked out from the heading and row heights rather
+  // than laid out row by row: measure them with no row and with one.
+  tree.configure({"-height", 0});
+  heading_height_ = tree.winfo_int("reqheight");
+  tree.configure({"-height", 1});
+  row_height_ = std::max(1, tree.winfo_int("reqheight") - heading_height_);
+  tree.configure({"-height", tree_rows_});
 }
 
 void TableTreeview::insert_row(const std::vector<std::string>& values) {
   if (values.size() != static_cast<std::size_t>(ncols))
     throw std::invalid_argument("Row must have " + std::to_string(ncols) + " values.");
   rows_.append(values);
-  if (rows_.size() - 1 < first_ + static_cast<std::size_t>(tree_rows_)) {
+  if (rows_.size() - 1 < view_.first() + static_cast<std::size_t>(tree_rows_)) {
     dirty_ = true;
     refresh();
   }
@@ -211,9 +270,10 @@ void TableTreeview::clear_table() {
   rows_.clear();
   row_tags_.clear();
   selected_.clear();
+  cursor_.reset();
   dirty_ = true;
   display_rows_ = 0;
-  first_ = 0;
+  view_.move_to(0);
   update_scroll_region();
 }
 
@@ -238,136 +298,139 @@ void TableTreeview::color_row(long long row_idx, const std::string& bg_color) {
 void TableTreeview::hide_table() { tree.grid_remove(); }
 void TableTreeview::show_table() { tree.grid_show(); }
 
-void TableTreeview::clamp_first() {
-  const std::size_t shown = static_cast<std::size_t>(shown_rows_);
-  const std::size_t last_first = display_rows_ > shown ? display_rows_ - shown : 0;
-  first_ = std::min(first_, last_first);
-}
-
 void TableTreeview::refresh() {
   if (destroyed_) return;
-  clamp_first();
-  const std::size_t available = rows_.size() > first_ ? rows_.size() - first_ : 0;
+  const std::size_t first = view_.first();
+  const std::size_t available = rows_.size() > first ? rows_.size() - first : 0;
   const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(tree_rows_), available);
   // Setting the same values again would redraw the list for nothing.
-  if (!dirty_ && first_ == rendered_first_ && wanted == slots_.size()) return;
-  dirty_ = false;
-  rendered_first_ = first_;
-  while (slots_.size() > wanted) {
-    tree.call({"delete", slots_.back()});
-    slots_.pop_back();
-  }
-  for (std::size_t s = 0; s < wanted; ++s) {
-    const std::size_t r = first_ + s;
-    const auto tag = row_tags_.find(r);
-    const tk::Obj tags = tag == row_tags_.end() ? tk::Obj::list({}) : tk::Obj::list({tag->second});
-    const tk::Obj values = shown_cells(rows_.row_view(r));
-    if (s < slots_.size()) {
-      tree.call({"item", slots_[s], "-values", values, "-tags", tags});
-    } else {
-      slots_.push_back(tree.call({"insert", "", "end", "-values", values, "-tags", tags}));
+  if (dirty_ || first != rendered_first_ || wanted != slots_.size()) {
+    dirty_ = false;
+    marks_dirty_ = true;
+    rendered_first_ = first;
+    while (slots_.size() > wanted) {
+      tree.call({"delete", slots_.back()});
+      slots_.pop_back();
+    }
+    for (std::size_t s = 0; s < wanted; ++s) {
+      const std::size_t r = first + s;
+      const auto tag = row_tags_.find(r);
+      const tk::Obj tags = tag == row_tags_.end() ? tk::Obj::list({}) : tk::Obj::list({tag->second});
+      const tk::Obj values = shown_cells(rows_.row_view(r));
+      if (s < slots_.size()) {
+        tree.call({"item", slots_[s], "-values", values, "-tags", tags});
+      } else {
+        slots_.push_back(tree.call({"insert", "", "end", "-values", values, "-tags", tags}));
+      }
     }
   }
-  // The selection belongs to rows, not to the items that show them.
+  if (!marks_dirty_) return;
+  marks_dirty_ = false;
+  // The selection and the keyboard's row belong to rows, not to the items
+  // that show them.
   std::vector<tk::Obj> picked;
   for (std::size_t s = 0; s < slots_.size(); ++s)
-    if (selected_.count(first_ + s)) picked.emplace_back(slots_[s]);
+    if (selected_.count(first + s)) picked.emplace_back(slots_[s]);
   const std::string now = tree.call({"selection"});
   const std::string want = tk::Obj::list(picked).str();
   if (now != want) tree.call({"selection", "set", tk::Obj::list(picked)});
+  const bool cursor_shown = cursor_ && *cursor_ >= first && *cursor_ - first < slots_.size();
+  // No item of its own ("") when the keyboard's row is out of view.
+  const std::string focus = cursor_shown ? slots_[*cursor_ - first] : std::string();
+  if (tree.call({"focus"}) != focus) tree.call({"focus", focus});
 }
 
 void TableTreeview::selection_changed() {
   if (destroyed_) return;
   // Rows out of view keep their selection; those in view take the treeview's.
-  for (std::size_t s = 0; s < slots_.size(); ++s) selected_.erase(first_ + s);
+  const std::size_t first = view_.first();
+  for (std::size_t s = 0; s < slots_.size(); ++s) selected_.erase(first + s);
   for (const std::string& item : tk::split_list(interp_, tree.call({"selection"}))) {
     const auto it = std::find(slots_.begin(), slots_.end(), item);
-    if (it != slots_.end()) selected_.insert(first_ + static_cast<std::size_t>(it - slots_.begin()));
+    if (it != slots_.end()) selected_.insert(first + static_cast<std::size_t>(it - slots_.begin()));
   }
+  // A click moves the keyboard's row too.
+  const std::string focus = tree.call({"focus"});
+  const auto it = std::find(slots_.begin(), slots_.end(), focus);
+  if (it != slots_.end()) cursor_ = first + static_cast<std::size_t>(it - slots_.begin());
 }
 
-void TableTreeview::key(const std::string& which) {
-  if (destroyed_ || slots_.empty()) return;
-  const std::string focus = tree.call({"focus"});
-  // At the edge of the view the arrow keys move the rows; elsewhere the
-  // treeview moves its focus as usual.
-  if (which == "up" && focus == slots_.front()) yview({"scroll", "-1", "units"});
-  else if (which == "down" && focus == slots_[std::min(slots_.size(), static_cast<std::size_t>(std::max(1, shown_rows_))) - 1])
-    yview({"scroll", "1", "units"});
-  else if (which == "prior") yview({"scroll", "-1", "pages"});
-  else if (which == "next") yview({"scroll", "1", "pages"});
+void TableTreeview::key(const std::string& keysym) {
+  if (destroyed_) return;
+  const std::optional<CursorMove> move = cursor_move_of(keysym);
+  if (!move) return;
+  const std::size_t reachable = std::min(rows_.size(), display_rows_);
+  const std::optional<std::size_t> row = view_.move_cursor(cursor_, *move, reachable);
+  if (!row) return;
+  cursor_ = row;
+  // As with the treeview's own keys, the row the keyboard comes to is chosen.
+  selected_ = {*row};
+  marks_dirty_ = true;
+  refresh();
+  set_scrollbar();
 }
 
 void TableTreeview::set_scrollbar() {
   if (destroyed_) return;
-  double top = 0.0;
-  double bottom = 1.0;
-  if (display_rows_ > static_cast<std::size_t>(shown_rows_)) {
-    const double total = static_cast<double>(display_rows_);
-    top = static_cast<double>(first_) / total;
-    bottom = static_cast<double>(first_ + static_cast<std::size_t>(shown_rows_)) / total;
-  }
-  if (top != bar_top_ || bottom != bar_bottom_) {
-    scroll_y.call({"set", top, bottom});
-    bar_top_ = top;
-    bar_bottom_ = bottom;
+  const ViewFractions bar = view_.fractions();
+  if (bar != bar_) {
+    scroll_y.call({"set", bar.top, bar.bottom});
+    bar_ = bar;
   }
 }
 
-bool TableTreeview::laid_out() const {
-  // Placed by its caller, the component's canvas has its real size even
+bool TableTreeview::placed() const {
+  // Placed by its caller, the component's frame has its real size even
   // before it is shown; until then it has none worth reading.
-  return frame_.winfo("manager") != "" && canvas.winfo_int("height") > 1;
+  return frame_.winfo("manager") != "" && frame_.winfo_int("width") > 1;
 }
 
-int TableTreeview::fit_view() {
-  // What the canvas shows once laid out; before that, the size it asks for.
-  int seen_h = max_height_;
-  if (laid_out()) {
-    const int edge = std::stoi(canvas.cget("-highlightthickness")) + std::stoi(canvas.cget("-borderwidth"));
-    seen_h = std::max(1, canvas.winfo_int("height") - 2 * edge);
-  }
-  // The treeview keeps the height of the area it asks for (or more, when it
-  // is given more), and the rows wholly in view are those the scrolling deals
-  // in; a canvas given less height then hides the last rows of the treeview
-  // without a new layout and a second drawing of the list.
-  const int fit_asked = std::max(1, (max_height_ - heading_height_) / row_height_);
-  const int fit_seen = std::max(1, (seen_h - heading_height_) / row_height_);
-  const auto rows = [&](int fit) {
-    return static_cast<int>(std::min<std::size_t>(display_rows_, static_cast<std::size_t>(fit)));
-  };
-  shown_rows_ = rows(fit_seen);
-  const int height = rows(std::max(fit_asked, fit_seen));
-  if (height != tree_rows_) {
-    tree_rows_ = height;
-    tree.configure({"-height", tree_rows_});
-  }
-  refresh();
-  return seen_h;
+RowListSizes::Room TableTreeview::room() const {
+  // The canvas fills the frame but for its own padding, on both sides alike,
+  // and the scrollbars' row and column.
+  const int x = canvas.winfo_int("x");
+  const int y = canvas.winfo_int("y");
+  return {frame_.winfo_int("width") - 2 * x - 2 * canvas_inset_,
+          frame_.winfo_int("height") - 2 * y - 2 * canvas_inset_};
 }
 
 void TableTreeview::update_scroll_region() {
   if (destroyed_) return;
-  // The rows in view are fitted to the canvas's current height first, so that
-  // the idle work below draws the list once, at its new height.
-  fit_view();
+  // The rows in view are fitted to the sizes as they are first, so that the
+  // idle work below draws the list once, at its new height; then the rule
+  // runs again on the sizes that work settled.
+  apply_scroll_rule();
   // Until the list is placed, nothing of its layout is pending that the rule
   // reads (the treeview's requested size is always current), and the window's
   // idle work would only be done once more.
-  if (laid_out()) interp_.call({"update", "idletasks"});
+  if (destroyed_ || !placed()) return;
+  interp_.call({"update", "idletasks"});
   apply_scroll_rule();
 }
 
 void TableTreeview::apply_scroll_rule() {
   if (destroyed_) return;  // the idle work may have run a handler that destroyed the list
-  const int seen_h = fit_view();
 
-  const int w = tree.winfo_int("reqwidth");
-  // The list's full height, as if every row were laid out.
-  const double full = static_cast<double>(heading_height_) +
-                      static_cast<double>(display_rows_) * static_cast<double>(row_height_);
-  const int h = heading_height_ + tree_rows_ * row_height_;
+  RowListSizes sizes;
+  sizes.tree_width = tree.winfo_int("reqwidth");
+  sizes.heading_height = heading_height_;
+  sizes.row_height = row_height_;
+  sizes.display_rows = display_rows_;
+  sizes.max_width = max_width_;
+  sizes.max_height = max_height_;
+  if (placed()) sizes.room = room();
+  sizes.bar_height = scroll_x.winfo_int("reqheight");
+  const RowListLayout layout = lay_out_row_list(sizes);
+
+  view_.resize(display_rows_, layout.rows_in_view);
+  if (layout.tree_rows != tree_rows_) {
+    tree_rows_ = layout.tree_rows;
+    tree.configure({"-height", tree_rows_});
+  }
+  refresh();
+
+  const int w = sizes.tree_width;
+  const int h = layout.window_height;
   // Each setting is made only when it changes: the size-change event runs
   // this again, and every change would redraw the list once more.
   if (w != window_w_ || h != window_h_) {
@@ -375,18 +438,20 @@ void TableTreeview::apply_scroll_rule() {
     window_w_ = w;
     window_h_ = h;
   }
-  // Both scrollbars on any overflow of the visible area, and also when the
-  // parent gives the canvas less height than it asks for, so that no row is
-  // ever out of reach. (Sideways only the visible area counts: a parent a few
-  // pixels too narrow clips the edge of the last column, and scrollbars on
-  // every short list would cost more than they give.)
-  const bool overflow = w > max_width_ || full > max_height_ || (laid_out() && full > seen_h);
-  const std::string region =
-      overflow ? interp_.call({canvas.path(), "bbox", "all"}) : tk::Obj::list({0, 0, w, h}).str();
-  if (region != canvas.cget("-scrollregion"))
+  // The region is the inner frame at the treeview's size, so that the view
+  // reaches the last column's right edge and no further.
+  const std::string region = tk::Obj::list({0, 0, w, h}).str();
+  if (region != canvas.cget("-scrollregion")) {
     interp_.call({canvas.path(), "configure", "-scrollregion", region});
-  if (overflow != scroll_y.is_gridded()) {
-    if (overflow) {
+    // The canvas starts its view at its own corner, under its outline, and
+    // keeps that view while it lies inside the region: the list's first
+    // pixels would be hidden. Up and down, the canvas never moves.
+    if (!region_set_) interp_.call({canvas.path(), "xview", "moveto", 0});
+    interp_.call({canvas.path(), "yview", "moveto", 0});
+    region_set_ = true;
+  }
+  if (layout.scrollbars != scroll_y.is_gridded()) {
+    if (layout.scrollbars) {
       scroll_x.grid_show();
       scroll_y.grid_show();
     } else {
@@ -397,26 +462,15 @@ void TableTreeview::apply_scroll_rule() {
   set_scrollbar();
 }
 
-void TableTreeview::yview(const std::vector<std::string>& args) {
-  if (destroyed_ || args.empty()) return;
-  const std::size_t shown = static_cast<std::size_t>(shown_rows_);
-  if (args[0] == "moveto" && args.size() >= 2) {
-    const double f = std::stod(args[1]);
-    if (std::isnan(f)) return;
-    first_ = static_cast<std::size_t>(
-        std::llround(std::clamp(f, 0.0, 1.0) * static_cast<double>(display_rows_)));
-  } else if (args[0] == "scroll" && args.size() >= 3) {
-    long long step = std::clamp<long long>(std::stoll(args[1]), -(1LL << 40), 1LL << 40);
-    if (args[2].rfind("page", 0) == 0) step *= static_cast<long long>(std::max<std::size_t>(1, shown));
-    // Steps past either end stop there (refresh clamps the far end).
-    const std::size_t size = static_cast<std::size_t>(step < 0 ? -step : step);
-    if (step < 0) first_ = size > first_ ? 0 : first_ - size;
-    else first_ += std::min(size, display_rows_);
-  } else {
-    return;
+std::string TableTreeview::yview(const std::vector<std::string>& args) {
+  if (destroyed_) return {};
+  if (const std::optional<ViewRequest> request = parse_view_request(args)) {
+    view_.apply(*request);
+    refresh();
+    set_scrollbar();
   }
-  refresh();
-  set_scrollbar();
+  const ViewFractions f = view_.fractions();
+  return tk::Obj::list({f.top, f.bottom}).str();
 }
 
 void TableTreeview::destroy_table() {
@@ -424,7 +478,8 @@ void TableTreeview::destroy_table() {
   destroyed_ = true;
   for (const tk::Widget* w : {&tree, &tree_frame, &canvas, &frame_})
     if (*w && w->exists()) w->destroy();
-  for (tk::Command* c : {&view_command_, &resized_command_, &wheel_command_, &selected_command_, &keys_command_})
+  for (tk::Command* c : {&view_command_, &resized_command_, &wheel_command_, &selected_command_, &keys_command_,
+                         &restyled_command_})
     c->reset();
   slots_.clear();
 }

@@ -10,11 +10,14 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "tables/item_view.hpp"
+#include "tables/row_list_layout.hpp"
 #include "tables/row_store.hpp"
 #include "tables/table_view.hpp"
 #include "tk/interp.hpp"
@@ -24,6 +27,7 @@ namespace velutra {
 
 class TableTreeview : public TableView {
  public:
+  // Sizes are pixels of a 96-dpi screen; the list scales them to the screen.
   struct Settings {
     int nrows = 0;     // display height in rows until the first `update`
     int ncols = 0;     // values in every row
@@ -60,22 +64,25 @@ class TableTreeview : public TableView {
   // Throws out_of_range for a position outside the list.
   void color_row(long long row_idx, const std::string& bg_color = "yellow");
 
-  // The scroll rule, also run when `tree_frame` changes size.
+  // The scroll rule, also run when `tree_frame` or the canvas changes size.
   void update_scroll_region();
 
   // The vertical view, as a scrollbar drives it: "moveto fraction",
-  // "scroll n units" or "scroll n pages".
-  void yview(const std::vector<std::string>& args);
+  // "scroll n units" or "scroll n pages"; other words change nothing.
+  // Answers the scrollbar's fractions, as Tk's views do.
+  std::string yview(const std::vector<std::string>& args);
 
   std::size_t row_count() const { return rows_.size(); }
   std::vector<std::string> row(std::size_t row_idx) const { return rows_.row(row_idx); }
   // Position of the first row in view, and how many rows are wholly in view.
-  std::size_t first_shown() const { return first_; }
-  int shown_rows() const { return shown_rows_; }
+  std::size_t first_shown() const { return view_.first(); }
+  int shown_rows() const { return static_cast<int>(view_.in_view()); }
+  // The row the keyboard is on, if any.
+  std::optional<std::size_t> cursor_row() const { return cursor_; }
   int heading_height() const { return heading_height_; }
   int row_height() const { return row_height_; }
 
-  // Fields as the component describes itself.
+  // Fields as the component describes itself; sizes in this screen's pixels.
   int nrows, ncols, colwidth;
   std::vector<std::string> col_headers;
   std::vector<std::string> header_font;
@@ -83,38 +90,47 @@ class TableTreeview : public TableView {
   std::string inner_window;  // the canvas's window item
 
  private:
+  void configure_styles();
   void create_scrollable_area();
   void build_table();
-  // Puts the rows from `first_` on into the treeview.
+  void bind_keys();
+  // Heading and row heights, as the treeview's style draws them now.
+  void measure_rows();
+  // Puts the rows from the first in view on into the treeview.
   void refresh();
-  void clamp_first();
-  // Fits the rows in view to the canvas's height; returns that height.
-  int fit_view();
-  bool laid_out() const;
+  // Whether the caller has placed the component and its frame has its size.
+  bool placed() const;
+  // The canvas's inner area with no scrollbars beside it, as the placed
+  // component's frame really holds it.
+  RowListSizes::Room room() const;
   // The scroll rule on the sizes as they are now.
   void apply_scroll_rule();
   void set_scrollbar();
   void selection_changed();
-  void key(const std::string& which);
+  void key(const std::string& keysym);
 
   tk::Interp& interp_;
   RowStore rows_;
   std::unordered_map<std::size_t, std::string> row_tags_;
   std::unordered_set<std::size_t> selected_;  // selected rows, in view or not
+  std::optional<std::size_t> cursor_;         // the keyboard's row, in view or not
   std::vector<std::string> slots_;  // item ids of the rows in view
   // The commands the list registered: its vertical view, its size changes,
-  // the wheel, the selection and the keys.
-  tk::Command view_command_, resized_command_, wheel_command_, selected_command_, keys_command_;
+  // the wheel, the selection, the keys and the theme's changes.
+  tk::Command view_command_, resized_command_, wheel_command_, selected_command_, keys_command_,
+      restyled_command_;
+  ItemView view_;                 // over the list's display height, in rows
   std::size_t display_rows_ = 0;  // the list's height in rows
-  std::size_t first_ = 0;
-  int shown_rows_ = 0;  // rows wholly in view
-  int tree_rows_ = 0;   // the treeview's own height in rows (the last may be hidden)
+  int tree_rows_ = 0;  // the treeview's own height in rows (the last may be hidden)
   int heading_height_ = 0;
   int row_height_ = 1;
+  int canvas_inset_ = 0;  // the canvas's highlight and border, on each side
   int window_w_ = -1, window_h_ = -1;  // the window item's size, as last set
-  double bar_top_ = -1, bar_bottom_ = -1;  // the vertical scrollbar, as last set
-  std::size_t rendered_first_ = 0;  // first_ when the treeview was last filled
+  ViewFractions bar_{-1, -1};  // the vertical scrollbar, as last set
+  std::size_t rendered_first_ = 0;  // first row in view when the treeview was last filled
   bool dirty_ = true;  // rows in view changed since then
+  bool marks_dirty_ = true;  // the selection or the keyboard's row may differ from the treeview's
+  bool region_set_ = false;  // the canvas's scroll region has been set once
   bool destroyed_ = false;
 };
 

@@ -155,6 +155,9 @@ Interp::Interp(const std::string& window_class) {
 }
 
 Interp::~Interp() {
+  // From here the handles of its commands let go of nothing: the commands go
+  // with the interpreter.
+  alive_.reset();
   if (!Tcl_InterpDeleted(interp_)) {
     // Destroy the windows first, so that no handler runs on a half-gone object.
     Tcl_Obj* words[] = {Tcl_NewStringObj("destroy", -1), Tcl_NewStringObj(".", -1)};
@@ -218,7 +221,7 @@ Command Interp::command(Callback callback, std::string on_exception) {
   if (next_id_ == 1) call({"namespace", "eval", "::velutra", ""});
   auto* reg = new Registration{std::move(callback), std::move(on_exception)};
   Tcl_CreateObjCommand(interp_, name.c_str(), &Interp::dispatch, reg, &Interp::release);
-  return Command(*this, std::move(name));
+  return Command(alive_, std::move(name));
 }
 
 void Interp::remove_command(const std::string& name) {
@@ -237,15 +240,17 @@ void Interp::bind(const std::string& tag, const std::string& event, const std::v
 // ---- Command ----
 
 Command::Command(Command&& other) noexcept
-    : interp_(std::exchange(other.interp_, nullptr)), name_(std::move(other.name_)) {
+    : interp_(std::move(other.interp_)), name_(std::move(other.name_)) {
+  other.interp_.reset();
   other.name_.clear();
 }
 
 Command& Command::operator=(Command&& other) noexcept {
   if (this != &other) {
     reset();
-    interp_ = std::exchange(other.interp_, nullptr);
+    interp_ = std::move(other.interp_);
     name_ = std::move(other.name_);
+    other.interp_.reset();
     other.name_.clear();
   }
   return *this;
@@ -254,8 +259,10 @@ Command& Command::operator=(Command&& other) noexcept {
 Command::~Command() { reset(); }
 
 void Command::reset() {
-  if (interp_ && !name_.empty()) interp_->remove_command(name_);
-  interp_ = nullptr;
+  if (const std::shared_ptr<Interp* const> interp = interp_.lock(); interp && !name_.empty()) {
+    (*interp)->remove_command(name_);
+  }
+  interp_.reset();
   name_.clear();
 }
 

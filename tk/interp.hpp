@@ -69,6 +69,7 @@ class Interp;
 // A command registered by its owner: the command goes from the interpreter
 // when the handle goes, so an owner that keeps its handles as members
 // removes every command it made with itself. Moving hands the command on.
+// A handle that outlives its interpreter lets go of nothing.
 class Command {
  public:
   Command() = default;
@@ -85,8 +86,9 @@ class Command {
 
  private:
   friend class Interp;
-  Command(Interp& interp, std::string name) : interp_(&interp), name_(std::move(name)) {}
-  Interp* interp_ = nullptr;
+  Command(std::weak_ptr<Interp* const> interp, std::string name)
+      : interp_(std::move(interp)), name_(std::move(name)) {}
+  std::weak_ptr<Interp* const> interp_;  // expires with the interpreter
   std::string name_;
 };
 
@@ -154,6 +156,9 @@ class Interp {
   void remove_command(const std::string& name);
 
   Tcl_Interp* interp_ = nullptr;
+  // What the handles of this interpreter's commands hold: it goes first when
+  // the interpreter goes.
+  std::shared_ptr<Interp* const> alive_ = std::make_shared<Interp* const>(this);
   unsigned next_id_ = 0;
   std::vector<std::unique_ptr<std::function<void()>>> traces_;
 };

@@ -40,6 +40,14 @@ TEST_F(BindingTest, ACommandGoesWithItsHandle) {
   }
   EXPECT_FALSE(interp().try_call({name}));
   EXPECT_EQ(commands(), before);
+
+  // A handle that outlives its interpreter lets go of nothing.
+  tk::Command outliving;
+  {
+    tk::Interp other;
+    outliving = other.command([](const tk::Args&) { return std::string(); });
+  }
+  outliving.reset();
 }
 
 TEST_F(BindingTest, BuildingAndDestroyingEachTableLeavesTheCommandsAsTheyWere) {

@@ -20,6 +20,7 @@
 
 #include "gui_fixture.hpp"
 #include "helpers/child_process.hpp"
+#include "helpers/private_screen.hpp"
 #include "helpers/temp_folder.hpp"
 #include "tk/events.hpp"
 
@@ -28,12 +29,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The server is left to end with the test process: Tk keeps a process's
-// connection to a display until the process ends, and ends the process when
-// that server goes, which would take every later test of the binary along.
+// A private screen of the kind given; it lasts as long as the test process.
 struct PrivateScreen {
-  PrivateScreen(const std::string& size, int dpi) : name(start_xvfb(pid, {}, size, dpi)) {}
-  pid_t pid = -1;
+  PrivateScreen(const std::string& size, int dpi) : name(private_screen(dpi, size)) {}
   std::string name;
 };
 
