@@ -56,8 +56,8 @@ class GUI {
   // Adds the summary of the run just ended at the top of the results pane.
   void show_results(const std::string& engine, std::string_view standard_error);
 
-  // The discrete reader: reads an opened file, up to what the grid can show,
-  // and records its format, type counts and premating numbers in `input` as
+  // The discrete reader: reads an opened file, within the readers' own
+  // bound, and records its format, type counts and premating numbers in `input` as
   // far as it read them.
   DiscreteRead readData(std::istream& file);
 

@@ -6,6 +6,13 @@
 
 namespace velutra {
 
+std::string shown_cell_text(std::string_view text) {
+  if (text.size() <= kShownCellBytes) return std::string(text);
+  std::size_t cut = kShownCellBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "\u2026";
+}
+
 CellTexts::CellTexts(std::size_t rows, std::size_t cols)
     : rows_(rows), cols_(cols), begin_(rows * cols, 0), length_(rows * cols, 0) {}
 

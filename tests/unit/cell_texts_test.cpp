@@ -41,5 +41,15 @@ TEST(CellTexts, RewritingCellsOverAndOverKeepsTheBufferNearTheTextsInUse) {
   for (std::size_t r = 0; r < 10; ++r) EXPECT_EQ(t.at(r, 9), text(290 + static_cast<int>(r))) << r;
 }
 
+TEST(CellTexts, ALongTextIsShownByItsBeginningCutBetweenCharacters) {
+  EXPECT_EQ(shown_cell_text("12"), "12");
+  const std::string whole(kShownCellBytes, 'a');
+  EXPECT_EQ(shown_cell_text(whole), whole);
+  EXPECT_EQ(shown_cell_text(whole + "b"), whole + "\u2026");
+  // A two-byte character across the limit goes whole into the ellipsis.
+  const std::string across = std::string(kShownCellBytes - 1, 'a') + "\u00e9" + "z";
+  EXPECT_EQ(shown_cell_text(across), std::string(kShownCellBytes - 1, 'a') + "\u2026");
+}
+
 }  // namespace
 }  // namespace velutra
