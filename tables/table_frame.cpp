@@ -128,6 +128,13 @@ void TableFrame::create_scrollable_area() {
   interp_.call({"ttk::frame", scrollable_frame.path(), "-style", "Crema.TFrame"});
   for (const Widget* strip : {&col_heads, &row_heads, &body})
     interp_.call({"ttk::frame", strip->path(), "-style", "Crema.TFrame"});
+  // Classic frames: a themed one draws its whole size into a pixmap first.
+  col_sheet_ = Widget::create(interp_, "frame", child_path(col_heads.path(), "sheet"),
+                              {"-background", kCream, "-borderwidth", 0, "-highlightthickness", 0});
+  row_sheet_ = Widget::create(interp_, "frame", child_path(row_heads.path(), "sheet"),
+                              {"-background", kCream, "-borderwidth", 0, "-highlightthickness", 0});
+  body_sheet_ = Widget::create(interp_, "frame", child_path(body.path(), "sheet"),
+                               {"-background", kCream, "-borderwidth", 0, "-highlightthickness", 0});
   inner_window = canvas.call({"create", "window", 0, 0, "-window", scrollable_frame.path(), "-anchor", "nw"});
 
   view_command_ = interp_.command([this](const tk::Args& args) {
@@ -163,7 +170,8 @@ void TableFrame::create_scrollable_area() {
   // One binding tag for the canvas, the strips and every pool widget: the
   // wheel anywhere over the table moves the view, the keys move the focus.
   bind_tag_ = "VelutraGrid" + std::to_string(id_);
-  for (const Widget* w : {&canvas, &scrollable_frame, &col_heads, &row_heads, &body}) {
+  for (const Widget* w : {&canvas, &scrollable_frame, &col_heads, &row_heads, &body, &col_sheet_, &row_sheet_,
+                          &body_sheet_}) {
     std::vector<std::string> tags = tk::split_list(interp_, interp_.call({"bindtags", w->path()}));
     tags.insert(tags.begin() + 1, bind_tag_);
     interp_.call({"bindtags", w->path(), Obj::list_of(tags)});
@@ -250,6 +258,11 @@ std::pair<int, int> TableFrame::label_size(const std::string& text) {
 }
 
 void TableFrame::measure() {
+  // Tk frees a font no widget uses, and finds it again through the system's
+  // font configuration at the next use, a millisecond each time: a label
+  // holds the header font while the texts are measured.
+  const Widget holder = Widget::create(interp_, "label", child_path(scrollable_frame.path(), "font_holder"),
+                                       {"-font", header_font});
   // A header label: its text, its padding and its border.
   label_line_ = std::stoi(interp_.call({"font", "metrics", header_font, "-linespace"}));
   label_extra_w_ = 2 * (pad_ + border_);
@@ -295,6 +308,8 @@ void TableFrame::measure() {
   for (int& h : row_h_) h += 2 * pad_;
   if (head_h_ > 0) head_h_ += 2 * pad_;
   if (head_w_ > 0) head_w_ += 2 * pad_;
+
+  holder.destroy();
 
   // The view keeps its first cells through a new measure.
   const std::size_t first_r = rows_.first();
@@ -386,8 +401,8 @@ void TableFrame::place(const Widget& w, Place& placed, const Place& wanted) {
   placed = target;
 }
 
-Widget TableFrame::new_label(const Widget& strip, std::size_t n, const std::string& background) {
-  const std::string path = child_path(strip.path(), "h" + std::to_string(n));
+Widget TableFrame::new_label(const Widget& sheet, std::size_t n, const std::string& background) {
+  const std::string path = child_path(sheet.path(), "h" + std::to_string(n));
   interp_.call({"label", path, "-font", header_font, "-background", background, "-borderwidth", border_,
                 "-relief", "solid", "-padx", pad_, "-pady", pad_});
   interp_.call({"bindtags", path, Obj::list({path, bind_tag_, "Label", interp_.call({"winfo", "toplevel", path}), "all"})});
@@ -408,7 +423,7 @@ void TableFrame::grow_pool(std::size_t rows, std::size_t cols) {
   while (cells_.size() < rows * cols) {
     const std::size_t n = cells_.size();
     CellSlot slot;
-    const std::string path = child_path(body.path(), "e" + std::to_string(n));
+    const std::string path = child_path(body_sheet_.path(), "e" + std::to_string(n));
     slot.var = var_base + "(" + std::to_string(n) + ")";
     interp_.call({"ttk::entry", path, "-justify", "center", "-width", 5, "-style", cell_style, "-textvariable",
                   slot.var});
@@ -420,12 +435,12 @@ void TableFrame::grow_pool(std::size_t rows, std::size_t cols) {
   }
   while (col_slots_.size() < cols) {
     HeadSlot slot;
-    slot.label = new_label(col_heads, col_slots_.size(), col_header_color);
+    slot.label = new_label(col_sheet_, col_slots_.size(), col_header_color);
     col_slots_.push_back(std::move(slot));
   }
   while (row_slots_.size() < rows) {
     HeadSlot slot;
-    slot.label = new_label(row_heads, row_slots_.size(), row_header_color);
+    slot.label = new_label(row_sheet_, row_slots_.size(), row_header_color);
     row_slots_.push_back(std::move(slot));
   }
   for (HeadSlot& h : col_slots_) h.index = kNone;
@@ -438,14 +453,25 @@ void TableFrame::fill() {
   if (destroyed_) return;
   // The cells in view and one on each side; cell i of a direction is shown by
   // the pool's place i modulo the pool's size, so a cell keeps its widget (its
-  // focus, its selection) as long as it stays near the view, and a step moves
-  // one row or column of widgets to the other side.
+  // focus, its selection, its place on the sheet) as long as it stays near the
+  // view, and a step moves one row or column of widgets to the other side.
   const std::size_t r0 = rows_.first() > 0 ? rows_.first() - 1 : 0;
   const std::size_t r1 = std::min<std::size_t>(static_cast<std::size_t>(nrows), rows_.end_in_view() + 1);
   const std::size_t c0 = cols_.first() > 0 ? cols_.first() - 1 : 0;
   const std::size_t c1 = std::min<std::size_t>(static_cast<std::size_t>(ncols), cols_.end_in_view() + 1);
-  const long long y0 = rows_.offset(rows_.first());
-  const long long x0 = cols_.offset(cols_.first());
+
+  // Where the sheets' first cells are, and where the sheets lie in the strips.
+  constexpr long long kSpan = 30000;
+  constexpr int kSheet = 32000;
+  if (r0 < base_r_ || rows_.offset(r1) - rows_.offset(base_r_) > kSpan) base_r_ = r0;
+  if (c0 < base_c_ || cols_.offset(c1) - cols_.offset(base_c_) > kSpan) base_c_ = c0;
+  const long long y0 = rows_.offset(base_r_);
+  const long long x0 = cols_.offset(base_c_);
+  const int shift_y = static_cast<int>(rows_.offset(rows_.first()) - y0);
+  const int shift_x = static_cast<int>(cols_.offset(cols_.first()) - x0);
+  place(body_sheet_, body_sheet_at_, {-shift_x, -shift_y, kSheet, kSheet, true});
+  place(col_sheet_, col_sheet_at_, {-shift_x, 0, kSheet, head_h_, true});
+  place(row_sheet_, row_sheet_at_, {0, -shift_y, head_w_, kSheet, true});
 
   std::vector<std::size_t> row_at(pool_rows_), col_at(pool_cols_);
   for (std::size_t a = 0; a < pool_rows_; ++a) row_at[a] = cell_on(a, pool_rows_, r0, r1);

@@ -171,7 +171,7 @@ class TableFrame : public TableView {
   std::pair<int, int> label_size(const std::string& text);
   bool laid_out() const;
   void grow_pool(std::size_t rows, std::size_t cols);
-  tk::Widget new_label(const tk::Widget& strip, std::size_t n, const std::string& background);
+  tk::Widget new_label(const tk::Widget& sheet, std::size_t n, const std::string& background);
   void fill();
   void show_cell(CellSlot& slot, std::size_t row, std::size_t col, long long x, long long y);
   void place(const tk::Widget& w, Place& placed, const Place& wanted);
@@ -216,9 +216,18 @@ class TableFrame : public TableView {
   std::unordered_map<std::string, std::size_t> slot_by_path_;
   std::string bind_tag_;
 
+  // The pool widgets lie on sheets inside the strips, each sheet a window far
+  // larger than the view: a step moves the sheets, and only the widgets that
+  // go round to the other side move on them. A widget's place on a sheet is
+  // its cell's offset from the sheet's first cell, `base_r_` and `base_c_`,
+  // which move on when the view goes past them or far enough to near the
+  // X server's 32,767-pixel limit.
+  tk::Widget col_sheet_, row_sheet_, body_sheet_;
+  std::size_t base_r_ = 0, base_c_ = 0;
+
   // The sizes last set, so that nothing is set twice.
   int frame_w_ = -1, frame_h_ = -1;
-  Place col_heads_at_, row_heads_at_, body_at_;
+  Place col_heads_at_, row_heads_at_, body_at_, col_sheet_at_, row_sheet_at_, body_sheet_at_;
   bool bars_shown_ = false;
   std::pair<double, double> bar_x_{-1, -1}, bar_y_{-1, -1};
 
