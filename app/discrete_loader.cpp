@@ -2,6 +2,7 @@
 // grid, one row per female type and one column per male type, with the
 // premating numbers in the first row and column.
 #include <exception>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,12 +46,12 @@ DiscreteRead GUI::readData(std::istream& file) {
 }
 
 LoadOutcome GUI::load_discrete(std::istream& file) {
-  const DiscreteRead read = readData(file);
+  DiscreteRead read = readData(file);
   if (!read.ok()) return LoadOutcome::refused(*read.failure);
 
   // Every length is known to fit before the first widget is made, so a
   // refused file never leaves part of a grid behind.
-  const DiscreteFile& f = read.file;
+  DiscreteFile& f = read.file;
   const int K1 = f.K1;
   const int K2 = f.K2;
   try {
@@ -67,10 +68,11 @@ LoadOutcome GUI::load_discrete(std::istream& file) {
       table->set_col(0, after_blank(f.N1));
     }
     table->set_cell_value(0, 0, "F\\M");
+    std::vector<std::string> values;
     for (int i = 1; i <= K1; ++i) {
-      std::vector<std::string> values{table->get_cell_value(i, 0)};
-      const MatingRow& row = f.rows[static_cast<std::size_t>(i - 1)];
-      values.insert(values.end(), row.begin(), row.end());
+      MatingRow& row = f.rows[static_cast<std::size_t>(i - 1)];
+      values.assign(1, table->get_cell_value(i, 0));
+      values.insert(values.end(), std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()));
       table->set_row(i, values);
     }
     // The first row light blue, the first column pink, the corner white:

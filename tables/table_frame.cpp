@@ -32,6 +32,22 @@ std::vector<std::string> settled_headers(std::vector<std::string> given, int cou
 // still exists never meets its widgets.
 unsigned next_table_id = 0;
 
+// Gives a style the settings and state maps it lacks. The style table is
+// global and every table sets its styles again, the same each time; a style
+// change makes every themed widget of the window lay itself out again at the
+// next idle moment, so a setting the style already holds is not made again.
+void settle_style(tk::Interp& interp, const std::string& style, const std::vector<std::pair<const char*, Obj>>& settings,
+                  const std::vector<std::pair<const char*, Obj>>& maps = {}) {
+  std::vector<Obj> configure{"ttk::style", "configure", style};
+  for (const auto& [option, value] : settings)
+    if (interp.call({"ttk::style", "configure", style, option}) != value.str()) configure.insert(configure.end(), {option, value});
+  if (configure.size() > 3) interp.call(configure);
+  std::vector<Obj> map{"ttk::style", "map", style};
+  for (const auto& [option, value] : maps)
+    if (interp.call({"ttk::style", "map", style, option}) != value.str()) map.insert(map.end(), {option, value});
+  if (map.size() > 3) interp.call(map);
+}
+
 // The cells a pool widget in place `slot` of `pool` places shows within
 // [from, to): the one of them that falls on that place, or none.
 std::size_t cell_on(std::size_t slot, std::size_t pool, std::size_t from, std::size_t to) {
@@ -75,17 +91,15 @@ TableFrame::TableFrame(tk::Interp& interp, const std::string& parent, int nrows_
     // 2. The bold font of this component.
     boldFont = interp_.call({"font", "create", "-family", "TkDefaultFont", "-weight", "bold", "-size", 12});
 
-    // 3. Styles. The style table is global: these settings are made again by
-    // every table, the same each time.
-    interp_.call({"ttk::style", "configure", "Crema.TFrame", "-background", kCream, "-fieldbackground",
-                  kCream, "-borderwidth", 0, "-relief", "flat"});
+    // 3. Styles. (Bold.TEntry takes this table's bold font when a cell of
+    // it is first made bold: no other table's cells use it meanwhile.)
+    settle_style(interp_, "Crema.TFrame",
+                 {{"-background", kCream}, {"-fieldbackground", kCream}, {"-borderwidth", 0}, {"-relief", "flat"}});
     frame_.configure({"-style", "Crema.TFrame"});
-    interp_.call({"ttk::style", "configure", cell_style, "-font", Obj::list({"TkDefaultFont", 10}),
-                  "-padding", 0, "-foreground", "black"});
-    interp_.call({"ttk::style", "map", cell_style, "-fieldbackground",
-                  Obj::list_of({"readonly", "white", "!disabled", kCream}), "-foreground",
-                  Obj::list_of({"readonly", "black", "!disabled", "black"})});
-    interp_.call({"ttk::style", "configure", "Bold.TEntry", "-font", boldFont});
+    settle_style(interp_, cell_style,
+                 {{"-font", Obj::list({"TkDefaultFont", 10})}, {"-padding", 0}, {"-foreground", "black"}},
+                 {{"-fieldbackground", Obj::list_of({"readonly", "white", "!disabled", kCream})},
+                  {"-foreground", Obj::list_of({"readonly", "black", "!disabled", "black"})}});
 
     // 4. Header texts, and the cells, every one empty, editable and plain.
     row_headers = settled_headers(std::move(options.row_headers), nrows, "Row");
@@ -218,8 +232,10 @@ void TableFrame::create_scrollable_area() {
 }
 
 void TableFrame::build_table() {
-  measure();
-  update_scroll_region();
+  // Every cell starts empty, editable and plain; the pool is made and filled
+  // at the first layout, at the next idle moment (after the caller has
+  // filled and coloured the cells) or at update_scroll_region().
+  schedule();
 }
 
 // ---- sizes ----
@@ -273,15 +289,16 @@ void TableFrame::measure() {
   // whose size depends on their style and, for the corner, its bold font.
   const std::size_t R = static_cast<std::size_t>(nrows);
   const std::size_t C = static_cast<std::size_t>(ncols);
-  std::vector<std::pair<int, int>> plain(looks_.size());
-  for (std::uint32_t l = 0; l < looks_.size(); ++l) plain[l] = entry_size(l, false);
+  std::vector<std::pair<int, int>> plain(looks_.size(), {-1, -1});  // of the looks in use
   col_w_.assign(C, 0);
   row_h_.assign(R, 0);
   for (std::size_t i = 0; i < R; ++i) {
     int tallest = 0;
     const std::uint32_t* look = cell_look_.data() + i * C;
     for (std::size_t j = 0; j < C; ++j) {
-      const std::pair<int, int>& s = plain[look[j] & ~kLocked];
+      const std::uint32_t l = look[j] & ~kLocked;
+      if (plain[l].first < 0) plain[l] = entry_size(l, false);
+      const std::pair<int, int>& s = plain[l];
       col_w_[j] = std::max(col_w_[j], s.first);
       tallest = std::max(tallest, s.second);
     }
@@ -634,6 +651,7 @@ const Widget* TableFrame::header_showing(bool column, int n) const {
 
 void TableFrame::view(const tk::Args& args) {
   if (destroyed_ || args.size() < 2) return;
+  if (!measured_) update_scroll_region();
   ScrollAxis* axis = args[0] == "x" ? &cols_ : args[0] == "y" ? &rows_ : nullptr;
   if (!axis) return;
   bool moved = false;
@@ -789,7 +807,12 @@ void TableFrame::set_row(int row, const std::vector<std::string>& values) {
     throw std::invalid_argument("El número de valores (" + std::to_string(values.size()) +
                                 ") no coincide con el número de columnas (" + std::to_string(ncols) + ").");
   }
-  for (int k = 0; k < ncols; ++k) set_cell_value(row, k, values[static_cast<std::size_t>(k)]);
+  if (ncols > 0) check_cell(row, 0);
+  for (int k = 0; k < ncols; ++k) {
+    texts_.set(static_cast<std::size_t>(row), static_cast<std::size_t>(k), values[static_cast<std::size_t>(k)]);
+    if (CellSlot* slot = holding(index(row, k))) slot->stale = true;
+  }
+  schedule();
 }
 
 void TableFrame::set_col(int col, const std::vector<std::string>& values) {
@@ -797,7 +820,12 @@ void TableFrame::set_col(int col, const std::vector<std::string>& values) {
     throw std::invalid_argument("El número de valores (" + std::to_string(values.size()) +
                                 ") no coincide con el número de filas (" + std::to_string(nrows) + ").");
   }
-  for (int k = 0; k < nrows; ++k) set_cell_value(k, col, values[static_cast<std::size_t>(k)]);
+  if (nrows > 0) check_cell(0, col);
+  for (int k = 0; k < nrows; ++k) {
+    texts_.set(static_cast<std::size_t>(k), static_cast<std::size_t>(col), values[static_cast<std::size_t>(k)]);
+    if (CellSlot* slot = holding(index(k, col))) slot->stale = true;
+  }
+  schedule();
 }
 
 std::string TableFrame::position_style(int row, int col) {
@@ -888,6 +916,7 @@ void TableFrame::set_cell_editable(int row, int col, bool editable) {
 
 void TableFrame::set_cell_bold(int row, int col) {
   check_cell(row, col);
+  settle_style(interp_, "Bold.TEntry", {{"-font", boldFont}});
   set_look(index(row, col), 2);
 }
 

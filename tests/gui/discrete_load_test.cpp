@@ -99,6 +99,8 @@ class DiscreteLoadTest : public GuiTest {
   int area_edge() { return std::stoi(gui->frame_borde3.cget("-borderwidth")); }
   Box box(const tk::Widget& w) {
     const tk::Widget& c = grid().canvas;
+    // The canvas places its window when it first draws, once it is mapped.
+    EXPECT_TRUE(wait_until([&] { return grid().scrollable_frame.winfo("ismapped") == "1"; }));
     return {w.winfo_int("rootx") - c.winfo_int("rootx") - canvas_edge(),
             w.winfo_int("rooty") - c.winfo_int("rooty") - canvas_edge(), w.winfo_int("width"), w.winfo_int("height")};
   }

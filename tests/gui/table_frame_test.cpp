@@ -21,6 +21,9 @@ class TableFrameTest : public GuiTest {
     auto table = std::make_unique<TableFrame>(interp(), room.path(), nrows, ncols, std::move(options));
     table->widget().grid({"-row", 1, "-column", 0});
     settle();
+    // The canvas places its window when it first draws, once it is mapped:
+    // until then the cells are not viewable and Tab passes them by.
+    EXPECT_TRUE(wait_until([&] { return table->scrollable_frame.winfo("ismapped") == "1"; }));
     return table;
   }
 
@@ -442,6 +445,12 @@ class GridKeyboardTest : public TableFrameTest {
     settle();
   }
   std::string focused() { return interp().call({"focus", "-lastfor", room.path()}); }
+  // The table's own move of the focus to a cell, with the keyboard at the room.
+  void start_at(int row, int col) {
+    t->focus_cell(row, col);
+    settle();
+    ASSERT_TRUE(take_focus(focused()));
+  }
   // The cell whose entry holds the focus, checked against the table's own record.
   std::pair<int, int> focus_cell() {
     const auto [r, c] = t->focused_cell();
@@ -495,8 +504,7 @@ TEST_F(GridKeyboardTest, ArrowsAndPagesMoveTheFocusAndTheViewFollows) {
 }
 
 TEST_F(GridKeyboardTest, TabGoesCellByCellRowByRowAndOnOutOfTheGrid) {
-  t->focus_cell(3, 38);
-  settle();
+  start_at(3, 38);
   EXPECT_EQ(focus_cell(), std::make_pair(3, 38));
   key("Tab");
   key("Tab");
@@ -511,8 +519,7 @@ TEST_F(GridKeyboardTest, TabGoesCellByCellRowByRowAndOnOutOfTheGrid) {
   interp().call({"event", "generate", focused(), "<<Copy>>"});
   EXPECT_EQ(interp().call({"clipboard", "get"}), "3.39");
 
-  t->focus_cell(39, 38);
-  settle();
+  start_at(39, 38);
   key("Tab");
   EXPECT_EQ(focus_cell(), std::make_pair(39, 39));
   key("Tab");
@@ -520,15 +527,13 @@ TEST_F(GridKeyboardTest, TabGoesCellByCellRowByRowAndOnOutOfTheGrid) {
   // Back in: the cell last focused, still in view.
   key("Tab", 1);
   EXPECT_EQ(focus_cell(), std::make_pair(39, 39));
-  t->focus_cell(0, 0);
-  settle();
+  start_at(0, 0);
   key("Tab", 1);
   EXPECT_EQ(focused(), before.path());
 }
 
 TEST_F(GridKeyboardTest, AFocusedCellScrolledAwayComesBackWithTheNextKey) {
-  t->focus_cell(2, 2);
-  settle();
+  start_at(2, 2);
   bar(t->scroll_y, {"moveto", 1.0});
   bar(t->scroll_x, {"moveto", 1.0});
   // No entry that now shows another cell seems focused.
