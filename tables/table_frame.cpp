@@ -951,6 +951,15 @@ void TableFrame::destroy_table() {
   interp_.try_call({"destroy", frame_.path()});
   if (!boldFont.empty()) interp_.try_call({"font", "delete", boldFont});
   interp_.try_call({"unset", "-nocomplain", "::velutra::grid" + std::to_string(id_)});
+  // Tk keeps a tag's bindings after the last widget that carried it is gone.
+  if (!bind_tag_.empty()) {
+    try {
+      for (const std::string& event : tk::split_list(interp_, interp_.call({"bind", bind_tag_})))
+        interp_.try_call({"bind", bind_tag_, event, ""});
+    } catch (const tk::TclError&) {
+      // The interpreter is going away with its bindings.
+    }
+  }
   for (tk::Command* c : {&configure_command_, &view_command_, &wheel_command_, &keys_command_, &focus_command_,
                          &press_command_, &idle_command_})
     c->reset();

@@ -354,6 +354,28 @@ TEST_F(TableFrameTest, TheViewMovesInWholeCellsWhateverTheSize) {
   }
 }
 
+// A long way through a wide grid one step at a time: the sheets that carry
+// the widgets start again from the view before they near X's 32,767 pixels,
+// and the cells stay under their headers all the way.
+TEST_F(TableFrameTest, StepByStepFarAlongAWideGrid) {
+  auto t = numbered(2, 1500);
+  for (int step = 1; step <= 1400; ++step) {
+    bar(t->scroll_x, {"scroll", 1, "units"});
+    if (step % 350 != 0) continue;
+    ASSERT_EQ(t->first_col(), step);
+    const Box cell = box(*t, entry(*t, 1, step));
+    const Box head = box(*t, *t->header_showing(true, step));
+    EXPECT_EQ(cell.x, box(*t, *t->header_showing(false, 1)).w + 2 + 1) << step;
+    EXPECT_EQ(head.x, cell.x) << step;
+    EXPECT_EQ(entry(*t, 1, step).call({"get"}), "1." + std::to_string(step));
+    for (const std::string& w : tk::split_list(interp(), t->body.winfo("children"))) {
+      EXPECT_GT(std::stoi(interp().call({"winfo", "x", w})), -32768) << step;
+      for (const std::string& e : tk::split_list(interp(), interp().call({"winfo", "children", w})))
+        EXPECT_LT(std::stoi(interp().call({"winfo", "x", e})), 32767) << step;
+    }
+  }
+}
+
 TEST_F(TableFrameTest, PixelSizesGrowWithTheScreen) {
   struct Sizes {
     int max_width, max_height, canvas_edge, label_border, label_pad, gap;
@@ -381,11 +403,24 @@ TEST_F(TableFrameTest, PixelSizesGrowWithTheScreen) {
   EXPECT_EQ(two.gap, 2 * one.gap);
 }
 
+TEST_F(TableFrameTest, GridsWithoutRowsOrColumnsShowWhatTheyHave) {
+  const auto no_cols = make(2, 0);
+  EXPECT_EQ(no_cols->header_showing(false, 1)->cget("-text"), "Row 2");
+  const auto no_rows = make(0, 3);
+  EXPECT_EQ(no_rows->header_showing(true, 2)->cget("-text"), "Col 3");
+  EXPECT_EQ(no_rows->entry_showing(0, 0), nullptr);
+  no_rows->view({"x", "scroll", "1", "units"});
+  no_rows->lock_cells();
+  settle();
+}
+
 TEST_F(TableFrameTest, DestroyTakesTheWidgetsTheFontAndTheTexts) {
   auto t = make(2, 2);
   const std::string frame = t->widget().path();
   const std::string font = t->boldFont;
   const std::string variable = entry(*t, 0, 0).cget("-textvariable");
+  const std::string tag = tk::split_list(interp(), interp().call({"bindtags", t->canvas.path()}))[1];
+  EXPECT_NE(interp().call({"bind", tag}), "");
   EXPECT_EQ(interp().call({"info", "exists", variable}), "1");
   t->hide_table();
   EXPECT_FALSE(t->widget().is_gridded());
@@ -398,6 +433,7 @@ TEST_F(TableFrameTest, DestroyTakesTheWidgetsTheFontAndTheTexts) {
   EXPECT_EQ(interp().call({"winfo", "exists", frame}), "0");
   EXPECT_EQ(interp().call({"lsearch", "-exact", interp().call({"font", "names"}), font}), "-1");
   EXPECT_EQ(interp().call({"info", "exists", variable}), "0");
+  EXPECT_EQ(interp().call({"bind", tag}), "");
   // A table dropped without destroy_table takes its widgets along.
   auto u = make(1, 1);
   const std::string other = u->widget().path();
