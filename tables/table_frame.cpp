@@ -1,7 +1,6 @@
 #include "tables/table_frame.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
@@ -48,8 +47,8 @@ void settle_style(tk::Interp& interp, const std::string& style, const std::vecto
   if (map.size() > 3) interp.call(map);
 }
 
-// The cells a pool widget in place `slot` of `pool` places shows within
-// [from, to): the one of them that falls on that place, or none.
+// The cell of [from, to) that place `slot` of a pool of `pool` places shows
+// (cell i goes to place i modulo `pool`), or none.
 std::size_t cell_on(std::size_t slot, std::size_t pool, std::size_t from, std::size_t to) {
   const std::size_t cell = from + (slot + pool - from % pool) % pool;
   return cell < to ? cell : static_cast<std::size_t>(-1);
