@@ -2,6 +2,7 @@
 // grid, one row per female type and one column per male type, with the
 // premating numbers in the first row and column.
 #include <exception>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,24 +12,6 @@
 
 namespace velutra {
 namespace {
-
-// What the grid can show. It holds one widget per cell and per type. Tk
-// needs about 6 seconds to show a grid of 101 x 101 cells and 2 to remove it
-// again, 27 and 21 seconds for 151 x 151, 85 and 69 for 201 x 201 (Tk gives
-// every window an X input context: a round trip to the X server each, kept
-// in lists whose upkeep grows with the square of their number), so the grid
-// is held to 101 x 101 cells. The X server refuses a window above 32767
-// pixels, some 585 columns (56 pixels each) or 1170 rows (28 pixels), so
-// neither side may pass 500 types whatever the other holds. A mating row of
-// 500 counts is a few kilobytes; a longer line is not a mating file.
-DiscreteLimits grid_limits() {
-  DiscreteLimits limits;
-  limits.max_line_bytes = std::size_t(1) << 20;
-  limits.max_types = 500;
-  limits.max_cells = 101LL * 101LL;
-  limits.purpose = "show";
-  return limits;
-}
 
 // " " and then "T1" to "T{count}".
 std::vector<std::string> type_headers(int count) {
@@ -47,7 +30,9 @@ std::vector<std::string> after_blank(const std::vector<std::string>& tokens) {
 }  // namespace
 
 DiscreteRead GUI::readData(std::istream& file) {
-  DiscreteRead read = read_discrete(file, input.filename, grid_limits());
+  // The grid shows any table the readers take: it keeps its cells itself
+  // and makes widgets only for those in view.
+  DiscreteRead read = read_discrete(file, input.filename);
   // Each field as the file gave it, also when a later step failed.
   const DiscreteFile& f = read.file;
   if (read.progress.format) input.format = f.format;
@@ -61,23 +46,15 @@ DiscreteRead GUI::readData(std::istream& file) {
 }
 
 LoadOutcome GUI::load_discrete(std::istream& file) {
-  const DiscreteRead read = readData(file);
+  DiscreteRead read = readData(file);
   if (!read.ok()) return LoadOutcome::refused(*read.failure);
 
   // Every length is known to fit before the first widget is made, so a
   // refused file never leaves part of a grid behind.
-  const DiscreteFile& f = read.file;
+  DiscreteFile& f = read.file;
   const int K1 = f.K1;
   const int K2 = f.K2;
   try {
-    // The first row light blue, the first column pink, the corner white.
-    // Their styles are set before the grid exists (a style change lays out
-    // every themed widget again), and each cell is coloured once, with the
-    // colour it ends with.
-    for (int col = 1; col <= K2; ++col) TableFrame::colour_style(interp, 0, col, "black", "lightblue");
-    for (int row = 1; row <= K1; ++row) TableFrame::colour_style(interp, row, 0, "black", "pink");
-    TableFrame::colour_style(interp, 0, 0, "black", "white");
-
     TableFrameOptions options;
     options.row_headers = type_headers(K1);
     options.col_headers = type_headers(K2);
@@ -91,12 +68,15 @@ LoadOutcome GUI::load_discrete(std::istream& file) {
       table->set_col(0, after_blank(f.N1));
     }
     table->set_cell_value(0, 0, "F\\M");
+    std::vector<std::string> values;
     for (int i = 1; i <= K1; ++i) {
-      std::vector<std::string> values{table->get_cell_value(i, 0)};
-      const MatingRow& row = f.rows[static_cast<std::size_t>(i - 1)];
-      values.insert(values.end(), row.begin(), row.end());
+      MatingRow& row = f.rows[static_cast<std::size_t>(i - 1)];
+      values.assign(1, table->get_cell_value(i, 0));
+      values.insert(values.end(), std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()));
       table->set_row(i, values);
     }
+    // The first row light blue, the first column pink, the corner white:
+    // each cell coloured once, with the colour it ends with.
     for (int col = 1; col <= K2; ++col) table->color_cell(0, col, "black", "lightblue");
     for (int row = 1; row <= K1; ++row) table->color_cell(row, 0, "black", "pink");
     table->color_cell(0, 0, "black", "white");

@@ -63,8 +63,8 @@ class GUI {
   void show_results(const std::string& engine, std::string_view standard_error,
                     std::uint64_t standard_error_dropped = 0);
 
-  // The discrete reader: reads an opened file, up to what the grid can show,
-  // and records its format, type counts and premating numbers in `input` as
+  // The discrete reader: reads an opened file, within the readers' own
+  // bound, and records its format, type counts and premating numbers in `input` as
   // far as it read them.
   DiscreteRead readData(std::istream& file);
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include "app/gui.hpp"
 #include "input/input_path.hpp"
@@ -113,11 +114,25 @@ void GUI::load_reset() {
 
 void GUI::place_table() {
   const tk::Widget& table = table1->widget();
-  table.grid({"-row", 0, "-column", 0, "-sticky", "nsew", "-padx", 10, "-pady", 10});
+  // The table settles first, before it is placed: its scroll rule, judging
+  // its own visible area, shows or hides its scrollbars, and its requested
+  // size is then its canvas (the visible area and the canvas's edge) and the
+  // scrollbars shown. The area holds that and the table's padding on each
+  // side, so that the canvas really shows the width and height the table was
+  // given; placed before, the table would first be squeezed into the last
+  // table's area and judge its scrollbars by that.
+  interp.update_idletasks();
+  const int pad = interp.scaled(10);
+  const int width = table.winfo_int("reqwidth");
+  const int height = table.winfo_int("reqheight");
+  // The area's size counts its own border too.
+  const int edge = std::stoi(frame_borde3.cget("-borderwidth")) + std::stoi(frame_borde3.cget("-highlightthickness"));
   // A format-4 list is 15 pixels wider than its visible area.
-  const int extra = input.format == 4 ? 15 : 0;
-  frame_borde3.configure({"-width", table1->max_width() + extra, "-height", table1->max_height()});
-  container3.configure({"-width", table.winfo("reqwidth")});
+  const int extra = input.format == 4 ? interp.scaled(15) : 0;
+  frame_borde3.configure(
+      {"-width", width + 2 * (pad + edge) + extra, "-height", height + 2 * (pad + edge)});
+  table.grid({"-row", 0, "-column", 0, "-sticky", "nsew", "-padx", pad, "-pady", pad});
+  container3.configure({"-width", width});
 }
 
 }  // namespace velutra

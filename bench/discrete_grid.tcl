@@ -1,10 +1,13 @@
-# The same cell grid as the window builds for a discrete mating file, made
-# by a plain Tk script: the yardstick for the C++ window.
+# The cell grid of a discrete mating file as a plain Tk script builds it, one
+# entry per cell and one label per header in a scrolled frame: the yardstick
+# for the C++ window.
 #
-#   wish discrete_grid.tcl FILE     (FILE as written by discrete_grid_bench)
+#   wish discrete_grid.tcl FILE [SECOND]     (files as written by discrete_grid_bench)
 #
-# Prints one line: time from the start of the load to an idle window, time
-# to destroy the grid, and the process's peak memory.
+# Prints one line as discrete_grid_bench does: time from the start of the
+# load to an idle window, time to replace the grid by that of SECOND, the
+# median time of a scroll step with its redraw, time to destroy the grid, and
+# the process's peak memory before the load and at the end.
 
 proc peak_kib {} {
     set f [open /proc/self/status]
@@ -110,14 +113,14 @@ grid propagate .frame_borde3 0
 ttk::frame .frame_borde3.container3 -style Crema.TFrame
 grid .frame_borde3.container3 -row 0 -column 0 -sticky nsew
 update
+set empty_kib [peak_kib]
 
-set start [clock microseconds]
-lassign [read_file [lindex $argv 0]] k1 k2 n2 n1 rows
+proc load {t path} {
+lassign [read_file $path] k1 k2 n2 n1 rows
 set headers_r [list " "]
 for {set n 1} {$n <= $k1} {incr n} { lappend headers_r T$n }
 set headers_c [list " "]
 for {set n 1} {$n <= $k2} {incr n} { lappend headers_c T$n }
-set t .frame_borde3.container3.table
 build_table $t [expr {$k1 + 1}] [expr {$k2 + 1}] $headers_r $headers_c
 
 set j 0
@@ -142,14 +145,45 @@ grid $t -row 0 -column 0 -sticky nsew -padx 10 -pady 10
 .frame_borde3 configure -width $::max_width -height 275
 .frame_borde3.container3 configure -width [winfo reqwidth $t]
 update
-set load_ms [expr {([clock microseconds] - $start) / 1000}]
+return $k1
+}
+
+proc ms_since {start} { return [format %.1f [expr {([clock microseconds] - $start) / 1000.0}]] }
+
+set t .frame_borde3.container3.table
+set start [clock microseconds]
+set k1 [load $t [lindex $argv 0]]
+set load_ms [ms_since $start]
+
+set replace_ms 0
+if {[llength $argv] > 1} {
+    set start [clock microseconds]
+    destroy $t
+    update idletasks
+    set k1 [load $t [lindex $argv 1]]
+    set replace_ms [ms_since $start]
+}
+
+# Scroll steps from the middle, a row or a column at a time and back.
+$t.canvas xview moveto 0.5
+$t.canvas yview moveto 0.5
+update
+set steps {}
+for {set k 0} {$k < 60} {incr k} {
+    set view [expr {$k % 2 ? "xview" : "yview"}]
+    set by [expr {($k / 2) % 2 ? -1 : 1}]
+    set start [clock microseconds]
+    $t.canvas $view scroll $by units
+    update
+    lappend steps [expr {([clock microseconds] - $start) / 1000.0}]
+}
+set step_ms [format %.2f [lindex [lsort -real $steps] 30]]
 
 set start [clock microseconds]
 destroy $t
 update idletasks
 update
-set destroy_ms [expr {([clock microseconds] - $start) / 1000}]
+set close_ms [ms_since $start]
 
-set widgets [expr {($k1 + 1) * ($k2 + 1) + $k1 + $k2 + 2}]
-puts "tcl types=$k1 widgets=$widgets load_ms=$load_ms destroy_ms=$destroy_ms peak_kib=[peak_kib]"
+puts "tcl types=$k1 load_ms=$load_ms replace_ms=$replace_ms step_ms=$step_ms close_ms=$close_ms empty_kib=$empty_kib peak_kib=[peak_kib]"
 exit

@@ -1,19 +1,25 @@
 // Loads a discrete mating file of N female and N male types through the real
 // window, as the INPUT command does, and reports in one line: the time from
-// the choice to an idle window, the time to destroy the grid at the next
-// choice, and the process's peak memory.
+// the choice to an idle window, the time to replace the grid by another of
+// the same size, the median time of a scroll step (the view command as a
+// scrollbar calls it, and the redraw), the time to close the grid at the
+// next choice, and the process's peak memory before the first choice and at
+// the end.
 //
 //   discrete_grid_bench N [folder] [no-input-methods]    (needs DISPLAY)
 //
 // "no-input-methods" switches Tk's X input methods off first, to show what
 // the input context Tk makes for every window costs (the program keeps them).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/gui.hpp"
+#include "tables/table_frame.hpp"
 
 namespace {
 
@@ -43,6 +49,27 @@ double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// A format-2 file of n x n types; `seed` changes every count.
+void write_file(const std::string& path, int n, int seed) {
+  std::ofstream out(path);
+  out << "#format\n2\n#number of types\n" << n << " " << n << "\n#premating males\n";
+  for (int j = 0; j < n; ++j) out << 100 + j << (j + 1 < n ? " " : "\n");
+  out << "#premating females\n";
+  for (int i = 0; i < n; ++i) out << 200 + i << (i + 1 < n ? " " : "\n");
+  out << "#matings\n";
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) out << (i * 7 + j * 3 + seed) % 50 << (j + 1 < n ? " " : "\n");
+  }
+}
+
+// Runs a scrollbar's command with the words Tk appends to it.
+void drive(tk::Interp& interp, const tk::Widget& bar, std::vector<tk::Obj> words) {
+  std::vector<tk::Obj> all;
+  for (const std::string& w : tk::split_list(interp, bar.cget("-command"))) all.emplace_back(w);
+  all.insert(all.end(), words.begin(), words.end());
+  interp.call(all);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,18 +79,10 @@ int main(int argc, char** argv) {
   }
   const int n = std::atoi(argv[1]);
   const std::string folder = argc > 2 ? argv[2] : "/tmp";
-  const std::string file = folder + "/bench_" + std::to_string(n) + ".txt";
-  {
-    std::ofstream out(file);
-    out << "#format\n2\n#number of types\n" << n << " " << n << "\n#premating males\n";
-    for (int j = 0; j < n; ++j) out << 100 + j << (j + 1 < n ? " " : "\n");
-    out << "#premating females\n";
-    for (int i = 0; i < n; ++i) out << 200 + i << (i + 1 < n ? " " : "\n");
-    out << "#matings\n";
-    for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < n; ++j) out << (i * 7 + j * 3) % 50 << (j + 1 < n ? " " : "\n");
-    }
-  }
+  const std::string first = folder + "/bench_" + std::to_string(n) + ".txt";
+  const std::string second = folder + "/bench_" + std::to_string(n) + "_b.txt";
+  write_file(first, n, 0);
+  write_file(second, n, 1);
 
   auto owned = std::make_unique<ScriptedDesktop>();
   ScriptedDesktop* desktop = owned.get();
@@ -72,25 +91,48 @@ int main(int argc, char** argv) {
   const bool no_input_methods = argc > 3 && std::string(argv[3]) == "no-input-methods";
   if (no_input_methods) gui.interp.call({"tk", "useinputmethods", 0});
   gui.interp.update();
+  const long empty_kib = peak_kib();
 
-  desktop->next = file;
-  Clock::time_point start = Clock::now();
-  gui.open();
-  const double open_ms = ms_since(start);
-  gui.interp.update();
-  const double load_ms = ms_since(start);
+  const auto choose = [&](const std::string& path) {
+    desktop->next = path;
+    const Clock::time_point start = Clock::now();
+    gui.open();
+    gui.interp.update();
+    return ms_since(start);
+  };
+
+  const double load_ms = choose(first);
   if (!gui.table1) {
     std::fprintf(stderr, "the file was not shown\n");
     return 1;
   }
+  const double replace_ms = choose(second);
+  auto* grid = dynamic_cast<velutra::TableFrame*>(gui.table1.get());
+  if (!grid) return 1;
 
-  desktop->next = folder + "/notes.md";  // the next choice: the grid goes
-  start = Clock::now();
-  gui.open();
-  gui.interp.update();
-  const double destroy_ms = ms_since(start);
+  // Scroll steps from the middle of the grid, one row or column at a time
+  // and back, each with the redraw it causes.
+  double step_ms = 0;
+  if (grid->scroll_y.is_gridded()) {
+    drive(gui.interp, grid->scroll_x, {"moveto", 0.5});
+    drive(gui.interp, grid->scroll_y, {"moveto", 0.5});
+    gui.interp.update();
+    std::vector<double> steps;
+    const tk::Widget* bars[] = {&grid->scroll_y, &grid->scroll_x};
+    for (int k = 0; k < 60; ++k) {
+      const Clock::time_point start = Clock::now();
+      drive(gui.interp, *bars[k % 2], {"scroll", (k / 2) % 2 == 0 ? 1 : -1, "units"});
+      gui.interp.update();
+      steps.push_back(ms_since(start));
+    }
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    step_ms = steps[steps.size() / 2];
+  }
 
-  std::printf("%s types=%d widgets=%d load_ms=%.0f (in INPUT %.0f) destroy_ms=%.0f peak_kib=%ld\n", no_input_methods ? "c++/no-im" : "c++", n,
-              (n + 2) * (n + 2) - 1, load_ms, open_ms, destroy_ms, peak_kib());
+  const double close_ms = choose(folder + "/notes.md");  // the next choice: the grid goes
+
+  std::printf("%s types=%d load_ms=%.1f replace_ms=%.1f step_ms=%.2f close_ms=%.1f empty_kib=%ld peak_kib=%ld\n",
+              no_input_methods ? "c++/no-im" : "c++", n, load_ms, replace_ms, step_ms, close_ms, empty_kib,
+              peak_kib());
   return 0;
 }

@@ -1,7 +1,9 @@
 #include "tables/table_frame.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
-
+#include <utility>
 
 namespace velutra {
 
@@ -17,12 +19,6 @@ std::string child_path(const std::string& parent, const std::string& name) {
   return parent == "." ? "." + name : parent + "." + name;
 }
 
-int width_rule(int max_width, int ncols, int colwidth) {
-  if (max_width != 0) return max_width;
-  const long long tentative = (static_cast<long long>(ncols) + 1) * colwidth;
-  return tentative < 400 ? static_cast<int>(tentative) : 400;
-}
-
 std::vector<std::string> settled_headers(std::vector<std::string> given, int count, const char* word) {
   if (!given.empty()) return given;
   std::vector<std::string> headers;
@@ -35,6 +31,29 @@ std::vector<std::string> settled_headers(std::vector<std::string> given, int cou
 // still exists never meets its widgets.
 unsigned next_table_id = 0;
 
+// Gives a style the settings and state maps it lacks. The style table is
+// global and every table sets its styles again, the same each time; a style
+// change makes every themed widget of the window lay itself out again at the
+// next idle moment, so a setting the style already holds is not made again.
+void settle_style(tk::Interp& interp, const std::string& style, const std::vector<std::pair<const char*, Obj>>& settings,
+                  const std::vector<std::pair<const char*, Obj>>& maps = {}) {
+  std::vector<Obj> configure{"ttk::style", "configure", style};
+  for (const auto& [option, value] : settings)
+    if (interp.call({"ttk::style", "configure", style, option}) != value.str()) configure.insert(configure.end(), {option, value});
+  if (configure.size() > 3) interp.call(configure);
+  std::vector<Obj> map{"ttk::style", "map", style};
+  for (const auto& [option, value] : maps)
+    if (interp.call({"ttk::style", "map", style, option}) != value.str()) map.insert(map.end(), {option, value});
+  if (map.size() > 3) interp.call(map);
+}
+
+// The cell of [from, to) that place `slot` of a pool of `pool` places shows
+// (cell i goes to place i modulo `pool`), or none.
+std::size_t cell_on(std::size_t slot, std::size_t pool, std::size_t from, std::size_t to) {
+  const std::size_t cell = from + (slot + pool - from % pool) % pool;
+  return cell < to ? cell : static_cast<std::size_t>(-1);
+}
+
 }  // namespace
 
 TableFrame::TableFrame(tk::Interp& interp, const std::string& parent, int nrows_, int ncols_,
@@ -45,42 +64,48 @@ TableFrame::TableFrame(tk::Interp& interp, const std::string& parent, int nrows_
       row_header_color(options.row_header_color),
       col_header_color(options.col_header_color),
       cell_style(options.cell_style),
-      interp_(interp) {
+      interp_(interp),
+      id_(++next_table_id) {
   if (nrows < 0 || ncols < 0) throw std::invalid_argument("a table has no negative size");
 
-  // 1. The component's own frame, the width rule and the visible height.
-  std::vector<Obj> frame_words{"ttk::frame", child_path(parent, "table" + std::to_string(++next_table_id))};
+  // 1. The component's own frame, the width rule and the visible height, in
+  // this screen's pixels.
+  std::vector<Obj> frame_words{"ttk::frame", child_path(parent, "table" + std::to_string(id_))};
   frame_words.insert(frame_words.end(), options.frame_options.begin(), options.frame_options.end());
   interp_.call(frame_words);
   frame_ = Widget(interp_, frame_words[1].str());
-  max_width_ = width_rule(options.max_width, ncols, options.colwidth);
-  max_height_ = options.max_height;
+  if (options.max_width != 0) {
+    max_width_ = interp_.scaled(options.max_width);
+  } else {
+    const long long tentative = (static_cast<long long>(ncols) + 1) * options.colwidth;
+    max_width_ = interp_.scaled(tentative < 400 ? static_cast<int>(tentative) : 400);
+  }
+  max_height_ = interp_.scaled(options.max_height);
+  pad_ = interp_.scaled(1);
+  border_ = interp_.scaled(1);
 
   // A failure from here on leaves nothing behind: the widgets, the font and
-  // the <Configure> handler (which refers to this object) all go.
+  // the handlers (which refer to this object) all go.
   try {
     // 2. The bold font of this component.
     boldFont = interp_.call({"font", "create", "-family", "TkDefaultFont", "-weight", "bold", "-size", 12});
 
-    // 3. Styles. The style table is global: these settings are made again by
-    // every table, the same each time.
-    interp_.call({"ttk::style", "configure", "Crema.TFrame", "-background", kCream, "-fieldbackground",
-                  kCream, "-borderwidth", 0, "-relief", "flat"});
+    // 3. Styles. (Bold.TEntry takes this table's bold font when a cell of
+    // it is first made bold: no other table's cells use it meanwhile.)
+    settle_style(interp_, "Crema.TFrame",
+                 {{"-background", kCream}, {"-fieldbackground", kCream}, {"-borderwidth", 0}, {"-relief", "flat"}});
     frame_.configure({"-style", "Crema.TFrame"});
-    interp_.call({"ttk::style", "configure", cell_style, "-font", Obj::list({"TkDefaultFont", 10}),
-                  "-padding", 0, "-foreground", "black"});
-    interp_.call({"ttk::style", "map", cell_style, "-fieldbackground",
-                  Obj::list_of({"readonly", "white", "!disabled", kCream}), "-foreground",
-                  Obj::list_of({"readonly", "black", "!disabled", "black"})});
-    interp_.call({"ttk::style", "configure", "Bold.TEntry", "-font", boldFont});
-    // A style change makes every themed widget of the window lay itself out
-    // again at the next idle moment; let that happen now, before the grid's
-    // widgets exist, rather than once for each of them.
-    interp_.update_idletasks();
+    settle_style(interp_, cell_style,
+                 {{"-font", Obj::list({"TkDefaultFont", 10})}, {"-padding", 0}, {"-foreground", "black"}},
+                 {{"-fieldbackground", Obj::list_of({"readonly", "white", "!disabled", kCream})},
+                  {"-foreground", Obj::list_of({"readonly", "black", "!disabled", "black"})}});
 
-    // 4. Header texts.
+    // 4. Header texts, and the cells, every one empty, editable and plain.
     row_headers = settled_headers(std::move(options.row_headers), nrows, "Row");
     col_headers = settled_headers(std::move(options.col_headers), ncols, "Col");
+    texts_ = CellTexts(static_cast<std::size_t>(nrows), static_cast<std::size_t>(ncols));
+    cell_look_.assign(static_cast<std::size_t>(nrows) * static_cast<std::size_t>(ncols), 0);
+    looks_ = {{cell_style, {}, {}}, {"Custom.TEntry", {}, {}}, {"Bold.TEntry", {}, {}}};
 
     // 5. and 6.
     create_scrollable_area();
@@ -92,7 +117,7 @@ TableFrame::TableFrame(tk::Interp& interp, const std::string& parent, int nrows_
 }
 
 TableFrame::~TableFrame() {
-  // The <Configure> handler refers to this object: the widgets go with it.
+  // The handlers refer to this object: the widgets go with it.
   try {
     destroy_table();
   } catch (const std::exception&) {
@@ -106,16 +131,35 @@ void TableFrame::create_scrollable_area() {
   scroll_x = Widget(interp_, child_path(path, "scroll_x"));
   scroll_y = Widget(interp_, child_path(path, "scroll_y"));
   scrollable_frame = Widget(interp_, child_path(canvas.path(), "inner"));
+  col_heads = Widget(interp_, child_path(scrollable_frame.path(), "col_heads"));
+  row_heads = Widget(interp_, child_path(scrollable_frame.path(), "row_heads"));
+  body = Widget(interp_, child_path(scrollable_frame.path(), "body"));
 
+  // The canvas never scrolls: the pool inside it shows other cells instead.
   interp_.call({"canvas", canvas.path(), "-width", max_width_, "-height", max_height_, "-background",
-                kCream, "-xscrollcommand", Obj::list({scroll_x.path(), "set"}), "-yscrollcommand",
-                Obj::list({scroll_y.path(), "set"})});
+                kCream, "-highlightthickness", interp_.scaled(1)});
   interp_.call({"ttk::frame", scrollable_frame.path(), "-style", "Crema.TFrame"});
+  for (const Widget* strip : {&col_heads, &row_heads, &body})
+    interp_.call({"ttk::frame", strip->path(), "-style", "Crema.TFrame"});
+  // Classic frames: a themed one draws its whole size into a pixmap first.
+  col_sheet_ = Widget::create(interp_, "frame", child_path(col_heads.path(), "sheet"),
+                              {"-background", kCream, "-borderwidth", 0, "-highlightthickness", 0});
+  row_sheet_ = Widget::create(interp_, "frame", child_path(row_heads.path(), "sheet"),
+                              {"-background", kCream, "-borderwidth", 0, "-highlightthickness", 0});
+  body_sheet_ = Widget::create(interp_, "frame", child_path(body.path(), "sheet"),
+                               {"-background", kCream, "-borderwidth", 0, "-highlightthickness", 0});
   inner_window = canvas.call({"create", "window", 0, 0, "-window", scrollable_frame.path(), "-anchor", "nw"});
+
+  view_command_ = interp_.command([this](const tk::Args& args) {
+    view(args);
+    return std::string();
+  });
+  // Made after the canvas, so that the scrollbars come last in the keyboard
+  // order of the component: what follows them follows the table.
   interp_.call({"ttk::scrollbar", scroll_x.path(), "-orient", "horizontal", "-command",
-                Obj::list({canvas.path(), "xview"})});
+                Obj::list({view_command_, "x"})});
   interp_.call({"ttk::scrollbar", scroll_y.path(), "-orient", "vertical", "-command",
-                Obj::list({canvas.path(), "yview"})});
+                Obj::list({view_command_, "y"})});
 
   canvas.grid({"-row", 0, "-column", 0, "-sticky", "nsew"});
   scroll_x.grid({"-row", 1, "-column", 0, "-sticky", "ew"});
@@ -129,99 +173,632 @@ void TableFrame::create_scrollable_area() {
     update_scroll_region();
     return std::string();
   });
-  interp_.bind(scrollable_frame.path(), "<Configure>", {configure_command_});
+  interp_.bind(canvas.path(), "<Configure>", {configure_command_});
+  idle_command_ = interp_.command([this](const tk::Args&) {
+    idle_after_.clear();
+    update_scroll_region();
+    return std::string();
+  });
+
+  // One binding tag for the canvas, the strips and every pool widget: the
+  // wheel anywhere over the table moves the view, the keys move the focus.
+  bind_tag_ = "VelutraGrid" + std::to_string(id_);
+  for (const Widget* w : {&canvas, &scrollable_frame, &col_heads, &row_heads, &body, &col_sheet_, &row_sheet_,
+                          &body_sheet_}) {
+    std::vector<std::string> tags = tk::split_list(interp_, interp_.call({"bindtags", w->path()}));
+    tags.insert(tags.begin() + 1, bind_tag_);
+    interp_.call({"bindtags", w->path(), Obj::list_of(tags)});
+  }
+  // Three cells a notch, as the row list moves three rows.
+  interp_.bind(bind_tag_, "<Button-4>", {view_command_, "y", "scroll", -3, "units"});
+  interp_.bind(bind_tag_, "<Button-5>", {view_command_, "y", "scroll", 3, "units"});
+  interp_.bind(bind_tag_, "<Shift-Button-4>", {view_command_, "x", "scroll", -3, "units"});
+  interp_.bind(bind_tag_, "<Shift-Button-5>", {view_command_, "x", "scroll", 3, "units"});
+  wheel_command_ = interp_.command([this](const tk::Args& args) {
+    if (args.size() < 2) return std::string();
+    const long delta = std::strtol(args[1].c_str(), nullptr, 10);
+    if (delta != 0) view({args[0], "scroll", delta > 0 ? "-3" : "3", "units"});
+    return std::string();
+  });
+  interp_.bind(bind_tag_, "<MouseWheel>", {wheel_command_, "y", "%D"});
+  interp_.bind(bind_tag_, "<Shift-MouseWheel>", {wheel_command_, "x", "%D"});
+
+  keys_command_ = interp_.command([this](const tk::Args& args) {
+    if (!args.empty()) key(args[0]);
+    return std::string();
+  });
+  const std::pair<const char*, const char*> moves[] = {
+      {"<Up>", "up"},       {"<Down>", "down"},         {"<Left>", "left"},       {"<Right>", "right"},
+      {"<Prior>", "prior"}, {"<Next>", "next"},         {"<Control-Home>", "home"}, {"<Control-End>", "end"},
+      {"<<NextWindow>>", "tab"}, {"<<PrevWindow>>", "backtab"}};
+  for (const auto& [event, which] : moves) interp_.bind(bind_tag_, event, {keys_command_, which}, true);
+  // With Shift or Control the arrows keep their work inside the cell's text
+  // (selecting, moving by words): these bindings are more particular than the
+  // plain arrows' and do nothing, so the entry's own bindings run after them.
+  for (const char* event : {"<Shift-Left>", "<Shift-Right>", "<Control-Left>", "<Control-Right>",
+                            "<Shift-Control-Left>", "<Shift-Control-Right>"})
+    interp_.bind(bind_tag_, event, {keys_command_, "none"});
+  focus_command_ = interp_.command([this](const tk::Args& args) {
+    if (!args.empty()) focus_in(args[0]);
+    return std::string();
+  });
+  interp_.bind(bind_tag_, "<FocusIn>", {focus_command_, "%W"});
+  press_command_ = interp_.command([this](const tk::Args& args) {
+    if (!args.empty()) pressed(args[0]);
+    return std::string();
+  });
+  interp_.bind(bind_tag_, "<ButtonPress-1>", {press_command_, "%W"});
 }
 
 void TableFrame::build_table() {
-  const std::string& inner = scrollable_frame.path();
-  const Obj sticky("nsew");
-  const Obj one(1);
-  // Without -column the grid manager puts the widgets of one call into
-  // consecutive columns from column 0; "x" leaves a column empty.
-  const auto place_words = [&](std::vector<Obj>& words, int row) {
-    words.insert(words.end(), {"-row", row, "-sticky", sticky, "-padx", one, "-pady", one});
-  };
-
-  // Header labels of the columns, then row by row its label and its cells.
-  // Widgets are created in this order, which is also the keyboard order; each
-  // row is handed to the grid manager in one call.
-  // One column header for each text given, as many as there are.
-  std::vector<Obj> grid_words{"grid", "configure", "x"};
-  for (std::size_t j = 0; j < col_headers.size(); ++j) {
-    const std::string path = child_path(inner, "c" + std::to_string(j));
-    interp_.call({"label", path, "-text", col_headers[j], "-font", header_font, "-background",
-                  col_header_color, "-borderwidth", 1, "-relief", "solid"});
-    grid_words.emplace_back(path);
-  }
-  if (!col_headers.empty()) {
-    place_words(grid_words, 0);
-    interp_.call(grid_words);
-  }
-
-  entries_.clear();
-  entries_.reserve(static_cast<std::size_t>(nrows) * static_cast<std::size_t>(ncols));
-  const Obj center("center");
-  const Obj five(5);
-  const Obj style(cell_style);
-  for (int i = 0; i < nrows; ++i) {
-    grid_words.assign({"grid", "configure"});
-    const std::string label = child_path(inner, "r" + std::to_string(i));
-    const std::string& text = static_cast<std::size_t>(i) < row_headers.size()
-                                  ? row_headers[static_cast<std::size_t>(i)]
-                                  : std::string();
-    interp_.call({"label", label, "-text", text, "-font", header_font, "-background", row_header_color,
-                  "-borderwidth", 1, "-relief", "solid"});
-    grid_words.emplace_back(label);
-    for (int j = 0; j < ncols; ++j) {
-      const std::string path = child_path(inner, "e" + std::to_string(i) + "_" + std::to_string(j));
-      if (i == 0 && j == 0) {
-        interp_.call({"ttk::entry", path, "-justify", center, "-width", five, "-style", style, "-font", boldFont});
-      } else {
-        interp_.call({"ttk::entry", path, "-justify", center, "-width", five, "-style", style});
-      }
-      entries_.emplace_back(interp_, path);
-      grid_words.emplace_back(path);
-    }
-    place_words(grid_words, i + 1);
-    interp_.call(grid_words);
-  }
-
-  interp_.update_idletasks();
-  update_scroll_region();
+  // Every cell starts empty, editable and plain; the pool is made and filled
+  // at the first layout, at the next idle moment (after the caller has
+  // filled and coloured the cells) or at update_scroll_region().
+  schedule();
 }
+
+// ---- sizes ----
+
+std::pair<int, int> TableFrame::entry_size(std::uint32_t look, bool bold) {
+  // The colour styles differ only in colours: one measure serves them all.
+  const std::string& style = looks_[look].style.empty() ? std::string("TEntry") : looks_[look].style;
+  const auto key = std::make_pair(style, bold);
+  const auto known = entry_sizes_.find(key);
+  if (known != entry_sizes_.end()) return known->second;
+  const std::string probe = child_path(scrollable_frame.path(), "probe_entry");
+  std::vector<Obj> words{"ttk::entry", probe, "-justify", "center", "-width", 5, "-style", style};
+  if (bold) words.insert(words.end(), {"-font", boldFont});
+  interp_.call(words);
+  const Widget w(interp_, probe);
+  if (plain_font_.empty() && !bold) plain_font_ = w.cget("-font");
+  const std::pair<int, int> size{w.winfo_int("reqwidth"), w.winfo_int("reqheight")};
+  w.destroy();
+  entry_sizes_.emplace(key, size);
+  return size;
+}
+
+std::pair<int, int> TableFrame::label_size(const std::string& text) {
+  if (text.find_first_of("\n\t") == std::string::npos) {
+    const Obj width = interp_.call_obj({"font", "measure", header_font, text});
+    return {std::stoi(width.str()) + label_extra_w_, label_line_ + label_extra_h_};
+  }
+  // Lines and tabs: the label itself knows best.
+  const std::string probe = child_path(scrollable_frame.path(), "probe_label");
+  const Widget w = Widget::create(interp_, "label", probe,
+                                  {"-text", text, "-font", header_font, "-borderwidth", border_, "-padx", pad_,
+                                   "-pady", pad_});
+  const std::pair<int, int> size{w.winfo_int("reqwidth"), w.winfo_int("reqheight")};
+  w.destroy();
+  return size;
+}
+
+void TableFrame::measure() {
+  // Tk frees a font no widget uses, and finds it again through the system's
+  // font configuration at the next use, a millisecond each time: a label
+  // holds the header font while the texts are measured.
+  const Widget holder = Widget::create(interp_, "label", child_path(scrollable_frame.path(), "font_holder"),
+                                       {"-font", header_font});
+  // A header label: its text, its padding and its border.
+  label_line_ = std::stoi(interp_.call({"font", "metrics", header_font, "-linespace"}));
+  label_extra_w_ = 2 * (pad_ + border_);
+  label_extra_h_ = 2 * (pad_ + border_);
+
+  // Each column is as wide as its widest widget, each row as tall as its
+  // tallest, with the space around them: the header label and the cells,
+  // whose size depends on their style and, for the corner, its bold font.
+  const std::size_t R = static_cast<std::size_t>(nrows);
+  const std::size_t C = static_cast<std::size_t>(ncols);
+  std::vector<std::pair<int, int>> plain(looks_.size(), {-1, -1});  // of the looks in use
+  col_w_.assign(C, 0);
+  row_h_.assign(R, 0);
+  for (std::size_t i = 0; i < R; ++i) {
+    int tallest = 0;
+    const std::uint32_t* look = cell_look_.data() + i * C;
+    for (std::size_t j = 0; j < C; ++j) {
+      const std::uint32_t l = look[j] & ~kLocked;
+      if (plain[l].first < 0) plain[l] = entry_size(l, false);
+      const std::pair<int, int>& s = plain[l];
+      col_w_[j] = std::max(col_w_[j], s.first);
+      tallest = std::max(tallest, s.second);
+    }
+    row_h_[i] = tallest;
+  }
+  if (R > 0 && C > 0) {
+    const std::pair<int, int> corner = entry_size(cell_look_[0] & ~kLocked, true);
+    col_w_[0] = std::max(col_w_[0], corner.first);
+    row_h_[0] = std::max(row_h_[0], corner.second);
+  }
+  head_h_ = 0;
+  for (std::size_t j = 0; j < C && j < col_headers.size(); ++j) {
+    const std::pair<int, int> s = label_size(col_headers[j]);
+    col_w_[j] = std::max(col_w_[j], s.first);
+    head_h_ = std::max(head_h_, s.second);
+  }
+  head_w_ = 0;
+  for (std::size_t i = 0; i < R; ++i) {
+    const std::pair<int, int> s = label_size(i < row_headers.size() ? row_headers[i] : std::string());
+    row_h_[i] = std::max(row_h_[i], s.second);
+    head_w_ = std::max(head_w_, s.first);
+  }
+  for (int& w : col_w_) w += 2 * pad_;
+  for (int& h : row_h_) h += 2 * pad_;
+  if (head_h_ > 0) head_h_ += 2 * pad_;
+  if (head_w_ > 0) head_w_ += 2 * pad_;
+
+  holder.destroy();
+
+  // The view keeps its first cells through a new measure.
+  const std::size_t first_r = rows_.first();
+  const std::size_t first_c = cols_.first();
+  rows_ = ScrollAxis(row_h_);
+  cols_ = ScrollAxis(col_w_);
+  rows_.scroll_to(first_r);
+  cols_.scroll_to(first_c);
+  measured_ = true;
+}
+
+bool TableFrame::laid_out() const {
+  // Placed by its caller and laid out, the canvas has the size it really
+  // shows; before that it has none worth reading.
+  return frame_.winfo("manager") != "" && canvas.winfo_int("width") > 1 && canvas.winfo_int("height") > 1;
+}
+
+// ---- the scroll rule and the pool ----
 
 void TableFrame::update_scroll_region() {
   if (destroyed_) return;
-  interp_.update_idletasks();
-  if (destroyed_ || !scrollable_frame.exists()) return;
-  const int w = scrollable_frame.winfo_int("reqwidth");
-  const int h = scrollable_frame.winfo_int("reqheight");
-  canvas.call({"itemconfigure", inner_window, "-width", w, "-height", h});
-  if (w > max_width_ || h > max_height_) {
-    canvas.configure({"-scrollregion", canvas.call({"bbox", "all"})});
-    scroll_x.grid_show();
-    scroll_y.grid_show();
+  if (!measured_) measure();
+
+  // The space the canvas really shows, once laid out; before that, its own size.
+  long long seen_w = max_width_;
+  long long seen_h = max_height_;
+  // The grid fits when it fits the visible area and the space the canvas
+  // would show without the scrollbars. (Judged by what it shows with them, a
+  // grid squeezed for a moment, as while its parent settles, would keep
+  // scrollbars that take the very room it lacked; judged by the space alone,
+  // a parent that gives the table just what it asks for would take the
+  // scrollbars away and give them back without end.)
+  long long room_w = seen_w;
+  long long room_h = seen_h;
+  if (laid_out()) {
+    const int edge = std::stoi(canvas.cget("-highlightthickness")) + std::stoi(canvas.cget("-borderwidth"));
+    seen_w = canvas.winfo_int("width") - 2 * edge;
+    seen_h = canvas.winfo_int("height") - 2 * edge;
+    room_w = std::min<long long>(max_width_, seen_w + (bars_shown_ ? scroll_y.winfo_int("width") : 0));
+    room_h = std::min<long long>(max_height_, seen_h + (bars_shown_ ? scroll_x.winfo_int("height") : 0));
+  }
+  const long long full_w = head_w_ + cols_.total();
+  const long long full_h = head_h_ + rows_.total();
+  // Both scrollbars on any overflow, even in one direction only.
+  const bool overflow = full_w > room_w || full_h > room_h;
+  if (overflow != bars_shown_) {
+    if (overflow) {
+      scroll_x.grid_show();
+      scroll_y.grid_show();
+    } else {
+      scroll_x.grid_remove();
+      scroll_y.grid_remove();
+    }
+    bars_shown_ = overflow;
+  }
+
+  // The inner frame is the grid's own size, or the space in view when the
+  // grid is larger; the cells beyond it are out of the pool.
+  const int fw = static_cast<int>(std::max(1LL, std::min(full_w, seen_w)));
+  const int fh = static_cast<int>(std::max(1LL, std::min(full_h, seen_h)));
+  cols_.set_viewport(fw - head_w_);
+  rows_.set_viewport(fh - head_h_);
+  if (fw != frame_w_ || fh != frame_h_) {
+    canvas.call({"itemconfigure", inner_window, "-width", fw, "-height", fh});
+    canvas.configure({"-scrollregion", Obj::list({0, 0, fw, fh})});
+    frame_w_ = fw;
+    frame_h_ = fh;
+  }
+  place(col_heads, col_heads_at_, {head_w_, 0, fw - head_w_, head_h_, true});
+  place(row_heads, row_heads_at_, {0, head_h_, head_w_, fh - head_h_, true});
+  place(body, body_at_, {head_w_, head_h_, fw - head_w_, fh - head_h_, true});
+
+  // Enough widgets for the most cells ever in view, and one more on each side.
+  grow_pool(std::min<std::size_t>(static_cast<std::size_t>(nrows), rows_.most_in_view() + 2),
+            std::min<std::size_t>(static_cast<std::size_t>(ncols), cols_.most_in_view() + 2));
+  fill();
+  set_scrollbars();
+}
+
+void TableFrame::place(const Widget& w, Place& placed, const Place& wanted) {
+  const bool shown = wanted.shown && wanted.w > 0 && wanted.h > 0;
+  const Place target = shown ? wanted : Place{};
+  if (target == placed) return;
+  if (shown) {
+    interp_.call({"place", w.path(), "-x", target.x, "-y", target.y, "-width", target.w, "-height", target.h});
   } else {
-    canvas.configure({"-scrollregion", Obj::list({0, 0, w, h})});
-    scroll_x.grid_remove();
-    scroll_y.grid_remove();
+    interp_.call({"place", "forget", w.path()});
+  }
+  placed = target;
+}
+
+Widget TableFrame::new_label(const Widget& sheet, std::size_t n, const std::string& background) {
+  const std::string path = child_path(sheet.path(), "h" + std::to_string(n));
+  interp_.call({"label", path, "-font", header_font, "-background", background, "-borderwidth", border_,
+                "-relief", "solid", "-padx", pad_, "-pady", pad_});
+  interp_.call({"bindtags", path, Obj::list({path, bind_tag_, "Label", interp_.call({"winfo", "toplevel", path}), "all"})});
+  return Widget(interp_, path);
+}
+
+void TableFrame::grow_pool(std::size_t rows, std::size_t cols) {
+  rows = std::max(rows, pool_rows_);
+  cols = std::max(cols, pool_cols_);
+  if (rows == pool_rows_ && cols == pool_cols_) return;
+  // Every cell moves to another place of the pool: the texts typed into
+  // editable cells go back to the cells first.
+  for (CellSlot& slot : cells_) {
+    flush(slot);
+    slot.cell = kNone;
+  }
+  const std::string var_base = "::velutra::grid" + std::to_string(id_);
+  while (cells_.size() < rows * cols) {
+    const std::size_t n = cells_.size();
+    CellSlot slot;
+    const std::string path = child_path(body_sheet_.path(), "e" + std::to_string(n));
+    slot.var = var_base + "(" + std::to_string(n) + ")";
+    interp_.call({"ttk::entry", path, "-justify", "center", "-width", 5, "-style", cell_style, "-textvariable",
+                  slot.var});
+    slot.entry = Widget(interp_, path);
+    slot.style = cell_style;
+    interp_.call({"bindtags", path, Obj::list({path, bind_tag_, "TEntry", interp_.call({"winfo", "toplevel", path}), "all"})});
+    slot_by_path_.emplace(path, n);
+    cells_.push_back(std::move(slot));
+  }
+  while (col_slots_.size() < cols) {
+    HeadSlot slot;
+    slot.label = new_label(col_sheet_, col_slots_.size(), col_header_color);
+    col_slots_.push_back(std::move(slot));
+  }
+  while (row_slots_.size() < rows) {
+    HeadSlot slot;
+    slot.label = new_label(row_sheet_, row_slots_.size(), row_header_color);
+    row_slots_.push_back(std::move(slot));
+  }
+  for (HeadSlot& h : col_slots_) h.index = kNone;
+  for (HeadSlot& h : row_slots_) h.index = kNone;
+  pool_rows_ = rows;
+  pool_cols_ = cols;
+}
+
+void TableFrame::fill() {
+  if (destroyed_) return;
+  // The cells in view and one on each side; cell i of a direction is shown by
+  // the pool's place i modulo the pool's size, so a cell keeps its widget (its
+  // focus, its selection, its place on the sheet) as long as it stays near the
+  // view, and a step moves one row or column of widgets to the other side.
+  const std::size_t r0 = rows_.first() > 0 ? rows_.first() - 1 : 0;
+  const std::size_t r1 = std::min<std::size_t>(static_cast<std::size_t>(nrows), rows_.end_in_view() + 1);
+  const std::size_t c0 = cols_.first() > 0 ? cols_.first() - 1 : 0;
+  const std::size_t c1 = std::min<std::size_t>(static_cast<std::size_t>(ncols), cols_.end_in_view() + 1);
+
+  // Where the sheets' first cells are, and where the sheets lie in the strips.
+  constexpr long long kSpan = 30000;
+  constexpr int kSheet = 32000;
+  if (r0 < base_r_ || rows_.offset(r1) - rows_.offset(base_r_) > kSpan) base_r_ = r0;
+  if (c0 < base_c_ || cols_.offset(c1) - cols_.offset(base_c_) > kSpan) base_c_ = c0;
+  const long long y0 = rows_.offset(base_r_);
+  const long long x0 = cols_.offset(base_c_);
+  const int shift_y = static_cast<int>(rows_.offset(rows_.first()) - y0);
+  const int shift_x = static_cast<int>(cols_.offset(cols_.first()) - x0);
+  place(body_sheet_, body_sheet_at_, {-shift_x, -shift_y, kSheet, kSheet, true});
+  place(col_sheet_, col_sheet_at_, {-shift_x, 0, kSheet, head_h_, true});
+  place(row_sheet_, row_sheet_at_, {0, -shift_y, head_w_, kSheet, true});
+
+  std::vector<std::size_t> row_at(pool_rows_), col_at(pool_cols_);
+  for (std::size_t a = 0; a < pool_rows_; ++a) row_at[a] = cell_on(a, pool_rows_, r0, r1);
+  for (std::size_t b = 0; b < pool_cols_; ++b) col_at[b] = cell_on(b, pool_cols_, c0, c1);
+
+  for (std::size_t a = 0; a < pool_rows_; ++a) {
+    for (std::size_t b = 0; b < pool_cols_; ++b) {
+      CellSlot& slot = cells_[a * pool_cols_ + b];
+      if (row_at[a] == kNone || col_at[b] == kNone) {
+        place(slot.entry, slot.placed, {});
+      } else {
+        show_cell(slot, row_at[a], col_at[b], cols_.offset(col_at[b]) - x0, rows_.offset(row_at[a]) - y0);
+      }
+    }
+  }
+  for (std::size_t b = 0; b < pool_cols_; ++b) {
+    HeadSlot& h = col_slots_[b];
+    const std::size_t j = col_at[b];
+    if (j == kNone || j >= col_headers.size() || head_h_ == 0) {
+      place(h.label, h.placed, {});
+      continue;
+    }
+    if (h.index != j) {
+      h.label.configure({"-text", col_headers[j]});
+      h.index = j;
+    }
+    place(h.label, h.placed,
+          {static_cast<int>(cols_.offset(j) - x0) + pad_, pad_, col_w_[j] - 2 * pad_, head_h_ - 2 * pad_, true});
+  }
+  for (std::size_t a = 0; a < pool_rows_; ++a) {
+    HeadSlot& h = row_slots_[a];
+    const std::size_t i = row_at[a];
+    if (i == kNone) {
+      place(h.label, h.placed, {});
+      continue;
+    }
+    if (h.index != i) {
+      h.label.configure({"-text", i < row_headers.size() ? row_headers[i] : std::string()});
+      h.index = i;
+    }
+    place(h.label, h.placed,
+          {pad_, static_cast<int>(rows_.offset(i) - y0) + pad_, head_w_ - 2 * pad_, row_h_[i] - 2 * pad_, true});
+  }
+  keep_focus();
+}
+
+void TableFrame::show_cell(CellSlot& slot, std::size_t row, std::size_t col, long long x, long long y) {
+  const std::size_t cell = row * static_cast<std::size_t>(ncols) + col;
+  bool fresh = false;
+  if (slot.cell != cell) {
+    flush(slot);
+    slot.cell = cell;
+    fresh = true;
+  }
+  std::string text = shown_cell_text(texts_.at(row, col));
+  if (fresh || slot.stale || text != slot.text) {
+    interp_.set_var(slot.var, Obj(text));
+    slot.text = std::move(text);
+    slot.stale = false;
+  }
+  if (fresh && slot.touched) {
+    // The widget showed another cell, where the user may have moved its view
+    // or selected part of its text.
+    slot.entry.call({"selection", "clear"});
+    slot.entry.call({"xview", 0});
+    slot.touched = false;
+  }
+
+  const std::uint32_t raw = cell_look_[cell];
+  const std::uint32_t look = raw & ~kLocked;
+  std::string style = looks_[look].style;
+  if (style.empty()) {
+    // The position's colour style, set when this table has not yet set it
+    // to these colours.
+    const auto set = styled_.find(cell);
+    if (set != styled_.end() && set->second == look) {
+      style = position_style(static_cast<int>(row), static_cast<int>(col));
+    } else {
+      style = colour_style(interp_, static_cast<int>(row), static_cast<int>(col), looks_[look].fg, looks_[look].bg);
+      styled_[cell] = look;
+    }
+  }
+  if (style != slot.style) {
+    slot.entry.configure({"-style", style});
+    slot.style = std::move(style);
+  }
+  const bool locked = (raw & kLocked) != 0;
+  if (locked != slot.locked) {
+    slot.entry.state(locked ? "readonly" : "!readonly");
+    slot.locked = locked;
+  }
+  const bool bold = row == 0 && col == 0;
+  if (bold != slot.bold) {
+    slot.entry.configure({"-font", bold ? boldFont : plain_font_});
+    slot.bold = bold;
+  }
+  place(slot.entry, slot.placed,
+        {static_cast<int>(x) + pad_, static_cast<int>(y) + pad_, col_w_[col] - 2 * pad_, row_h_[row] - 2 * pad_, true});
+}
+
+void TableFrame::flush(CellSlot& slot) {
+  // Only an editable cell's widget can hold a text its cell does not. (A
+  // text cut for showing and then edited keeps the cut.)
+  if (slot.cell == kNone || slot.locked || slot.stale) return;
+  std::string now = interp_.get_var(slot.var);
+  if (now == slot.text) return;
+  texts_.set(slot.cell / static_cast<std::size_t>(ncols), slot.cell % static_cast<std::size_t>(ncols), now);
+  slot.text = std::move(now);
+}
+
+TableFrame::CellSlot* TableFrame::holding(std::size_t cell) {
+  return const_cast<CellSlot*>(std::as_const(*this).slot_showing(cell));
+}
+
+const TableFrame::CellSlot* TableFrame::slot_showing(std::size_t cell) const {
+  if (pool_rows_ == 0 || pool_cols_ == 0 || cell == kNone) return nullptr;
+  const std::size_t row = cell / static_cast<std::size_t>(ncols);
+  const std::size_t col = cell % static_cast<std::size_t>(ncols);
+  const CellSlot& slot = cells_[(row % pool_rows_) * pool_cols_ + col % pool_cols_];
+  return slot.cell == cell ? &slot : nullptr;
+}
+
+TableFrame::CellSlot* TableFrame::slot_of(const std::string& path) {
+  const auto it = slot_by_path_.find(path);
+  return it == slot_by_path_.end() ? nullptr : &cells_[it->second];
+}
+
+void TableFrame::set_scrollbars() {
+  const std::pair<double, double> x = cols_.fractions();
+  const std::pair<double, double> y = rows_.fractions();
+  if (x != bar_x_) {
+    scroll_x.call({"set", x.first, x.second});
+    bar_x_ = x;
+  }
+  if (y != bar_y_) {
+    scroll_y.call({"set", y.first, y.second});
+    bar_y_ = y;
   }
 }
 
-const Widget& TableFrame::cell(int row, int col) const {
+void TableFrame::schedule() {
+  if (destroyed_ || !idle_after_.empty()) return;
+  idle_after_ = interp_.call({"after", "idle", Obj::list({idle_command_})});
+}
+
+const Widget* TableFrame::entry_showing(int row, int col) const {
+  if (row < 0 || row >= nrows || col < 0 || col >= ncols) return nullptr;
+  const CellSlot* slot = slot_showing(index(row, col));
+  return slot && slot->placed.shown ? &slot->entry : nullptr;
+}
+
+const Widget* TableFrame::header_showing(bool column, int n) const {
+  const std::vector<HeadSlot>& slots = column ? col_slots_ : row_slots_;
+  if (n < 0 || slots.empty()) return nullptr;
+  const HeadSlot& h = slots[static_cast<std::size_t>(n) % slots.size()];
+  return h.index == static_cast<std::size_t>(n) && h.placed.shown ? &h.label : nullptr;
+}
+
+// ---- the view, the keyboard and the mouse ----
+
+void TableFrame::view(const tk::Args& args) {
+  if (destroyed_ || args.size() < 2) return;
+  if (!measured_) update_scroll_region();
+  ScrollAxis* axis = args[0] == "x" ? &cols_ : args[0] == "y" ? &rows_ : nullptr;
+  if (!axis) return;
+  bool moved = false;
+  if (args[1] == "moveto" && args.size() >= 3) {
+    char* end = nullptr;
+    const double f = std::strtod(args[2].c_str(), &end);
+    if (end == args[2].c_str()) return;
+    moved = axis->moveto(f);
+  } else if (args[1] == "scroll" && args.size() >= 4) {
+    char* end = nullptr;
+    const long long n = std::strtoll(args[2].c_str(), &end, 10);  // saturates on overflow
+    if (end == args[2].c_str()) return;
+    moved = args[3].rfind("page", 0) == 0 ? axis->scroll_pages(n) : axis->scroll_units(n);
+  }
+  if (moved) {
+    fill();
+    set_scrollbars();
+  }
+}
+
+void TableFrame::key(const std::string& which) {
+  if (destroyed_ || nrows == 0 || ncols == 0 || which == "none") return;
+  int r = std::clamp(focus_.first, 0, nrows - 1);
+  int c = std::clamp(focus_.second, 0, ncols - 1);
+  const int page = static_cast<int>(std::max<std::size_t>(1, rows_.whole_in_view()));
+  if (which == "up") r = std::max(0, r - 1);
+  else if (which == "down") r = std::min(nrows - 1, r + 1);
+  else if (which == "left") c = std::max(0, c - 1);
+  else if (which == "right") c = std::min(ncols - 1, c + 1);
+  else if (which == "prior") r = std::max(0, r - page);
+  else if (which == "next") r = std::min(nrows - 1, r + page);
+  else if (which == "home") r = c = 0;
+  else if (which == "end") r = nrows - 1, c = ncols - 1;
+  else if (which == "tab") {
+    // Cell by cell, row by row, as the reading goes; past the last cell the
+    // focus leaves the table for what follows it.
+    if (c + 1 < ncols) ++c;
+    else if (r + 1 < nrows) ++r, c = 0;
+    else return leave(true);
+  } else if (which == "backtab") {
+    if (c > 0) --c;
+    else if (r > 0) --r, c = ncols - 1;
+    else return leave(false);
+  }
+  move_focus(r, c);
+}
+
+void TableFrame::move_focus(int row, int col) {
+  focus_ = {row, col};
+  const bool moved_rows = rows_.show(static_cast<std::size_t>(row));
+  const bool moved_cols = cols_.show(static_cast<std::size_t>(col));
+  if (moved_rows || moved_cols) {
+    fill();
+    set_scrollbars();
+  }
+  // As Tab does: the focus, and the cell's text selected.
+  if (const CellSlot* slot = slot_showing(index(row, col)); slot && slot->placed.shown)
+    interp_.call({"tk::TabToWindow", slot->entry.path()});
+}
+
+void TableFrame::focus_cell(int row, int col) {
+  check_cell(row, col);
+  if (!measured_) update_scroll_region();
+  move_focus(row, col);
+}
+
+void TableFrame::leave(bool forward) {
+  // The scrollbars come last in the component and the frame first: what
+  // follows the one and what precedes the other lie outside the table.
+  const std::string target = forward ? interp_.call({"tk_focusNext", scroll_y.path()})
+                                     : interp_.call({"tk_focusPrev", frame_.path()});
+  if (!target.empty()) interp_.call({"tk::TabToWindow", target});
+}
+
+void TableFrame::focus_in(const std::string& path) {
+  if (destroyed_) return;
+  CellSlot* slot = slot_of(path);
+  if (!slot || slot->cell == kNone) return;
+  slot->touched = true;
+  const int r = static_cast<int>(slot->cell / static_cast<std::size_t>(ncols));
+  const int c = static_cast<int>(slot->cell % static_cast<std::size_t>(ncols));
+  if (std::make_pair(r, c) == focus_) return;
+  // Come from outside by the keyboard: to the cell last focused when it is
+  // in view, else to the first cell in view, whichever widget Tk chose.
+  const auto in_view = [&](int row, int col) {
+    return row >= first_row() && static_cast<std::size_t>(row) < rows_.end_in_view() && col >= first_col() &&
+           static_cast<std::size_t>(col) < cols_.end_in_view();
+  };
+  std::pair<int, int> target = focus_;
+  if (!in_view(target.first, target.second)) target = {first_row(), first_col()};
+  if (target == std::make_pair(r, c)) {
+    focus_ = target;
+    return;
+  }
+  move_focus(target.first, target.second);
+}
+
+void TableFrame::pressed(const std::string& path) {
+  // A click chooses its cell; the entry's own binding then gives it the focus.
+  CellSlot* slot = slot_of(path);
+  if (!slot || slot->cell == kNone) return;
+  slot->touched = true;
+  focus_ = {static_cast<int>(slot->cell / static_cast<std::size_t>(ncols)),
+            static_cast<int>(slot->cell % static_cast<std::size_t>(ncols))};
+}
+
+void TableFrame::keep_focus() {
+  // The focus stays with the focused cell's widget; when that cell leaves the
+  // pool, the canvas holds the focus (with the keys) until it comes back, so
+  // that no widget showing another cell seems focused.
+  // The window's own focus is what counts, also while another program has
+  // the keyboard: it is the widget that gets the focus back.
+  if (nrows == 0 || ncols == 0) return;
+  const std::string now = interp_.call({"focus", "-lastfor", frame_.path()});
+  if (now.rfind(frame_.path() + ".", 0) != 0) return;
+  const CellSlot* slot = slot_showing(index(focus_.first, focus_.second));
+  if (slot && slot->placed.shown) {
+    if (now != slot->entry.path()) interp_.call({"focus", slot->entry.path()});
+  } else if (now != canvas.path()) {
+    interp_.call({"focus", canvas.path()});
+  }
+}
+
+// ---- the cells ----
+
+void TableFrame::check_cell(int row, int col) const {
   if (row < 0 || row >= nrows || col < 0 || col >= ncols) {
     throw std::out_of_range("no cell (" + std::to_string(row) + ", " + std::to_string(col) + ")");
   }
-  return entries_.at(static_cast<std::size_t>(row) * static_cast<std::size_t>(ncols) +
-                     static_cast<std::size_t>(col));
 }
 
-std::string TableFrame::get_cell_value(int row, int col) const { return cell(row, col).call({"get"}); }
+std::string TableFrame::get_cell_value(int row, int col) const {
+  check_cell(row, col);
+  // An editable cell in view may hold what the user typed.
+  if (const CellSlot* slot = slot_showing(index(row, col)); slot && !slot->locked && !slot->stale) {
+    std::string now = interp_.get_var(slot->var);
+    if (now != slot->text) return now;
+  }
+  return std::string(texts_.at(static_cast<std::size_t>(row), static_cast<std::size_t>(col)));
+}
 
 void TableFrame::set_cell_value(int row, int col, const std::string& value) {
-  const Widget& e = cell(row, col);
-  e.call({"delete", 0, "end"});
-  e.call({"insert", 0, value});
+  check_cell(row, col);
+  texts_.set(static_cast<std::size_t>(row), static_cast<std::size_t>(col), value);
+  // The widget is given the text again even when it equals what it was last
+  // given: the user may have typed over it since.
+  if (CellSlot* slot = holding(index(row, col))) slot->stale = true;
+  schedule();
 }
 
 void TableFrame::set_row(int row, const std::vector<std::string>& values) {
@@ -229,7 +806,12 @@ void TableFrame::set_row(int row, const std::vector<std::string>& values) {
     throw std::invalid_argument("El número de valores (" + std::to_string(values.size()) +
                                 ") no coincide con el número de columnas (" + std::to_string(ncols) + ").");
   }
-  for (int k = 0; k < ncols; ++k) set_cell_value(row, k, values[static_cast<std::size_t>(k)]);
+  if (ncols > 0) check_cell(row, 0);
+  for (int k = 0; k < ncols; ++k) {
+    texts_.set(static_cast<std::size_t>(row), static_cast<std::size_t>(k), values[static_cast<std::size_t>(k)]);
+    if (CellSlot* slot = holding(index(row, k))) slot->stale = true;
+  }
+  schedule();
 }
 
 void TableFrame::set_col(int col, const std::vector<std::string>& values) {
@@ -237,16 +819,23 @@ void TableFrame::set_col(int col, const std::vector<std::string>& values) {
     throw std::invalid_argument("El número de valores (" + std::to_string(values.size()) +
                                 ") no coincide con el número de filas (" + std::to_string(nrows) + ").");
   }
-  for (int k = 0; k < nrows; ++k) set_cell_value(k, col, values[static_cast<std::size_t>(k)]);
+  if (nrows > 0) check_cell(0, col);
+  for (int k = 0; k < nrows; ++k) {
+    texts_.set(static_cast<std::size_t>(k), static_cast<std::size_t>(col), values[static_cast<std::size_t>(k)]);
+    if (CellSlot* slot = holding(index(k, col))) slot->stale = true;
+  }
+  schedule();
+}
+
+std::string TableFrame::position_style(int row, int col) {
+  return "Cell" + std::to_string(row) + "_" + std::to_string(col) + ".TEntry";
 }
 
 std::string TableFrame::colour_style(tk::Interp& interp, int row, int col, const std::string& fg_color,
                                      const std::string& bg_color) {
-  const std::string style = "Cell" + std::to_string(row) + "_" + std::to_string(col) + ".TEntry";
+  const std::string style = position_style(row, col);
   const Obj fg_map = Obj::list_of({"readonly", fg_color, "disabled", fg_color, "!disabled", fg_color});
   const Obj bg_map = Obj::list_of({"readonly", bg_color, "disabled", bg_color, "!disabled", bg_color});
-  // Setting a style costs a new layout of every themed widget in the
-  // window; a style that already holds these colours is left as it is.
   const bool holds = interp.call({"ttk::style", "configure", style, "-foreground"}) == fg_color &&
                      interp.call({"ttk::style", "configure", style, "-background"}) == bg_color &&
                      interp.call({"ttk::style", "map", style, "-foreground"}) == fg_map.str() &&
@@ -258,9 +847,34 @@ std::string TableFrame::colour_style(tk::Interp& interp, int row, int col, const
   return style;
 }
 
+std::uint32_t TableFrame::colour_look(const std::string& fg, const std::string& bg) {
+  const auto key = std::make_pair(fg, bg);
+  const auto it = colour_looks_.find(key);
+  if (it != colour_looks_.end()) return it->second;
+  const auto look = static_cast<std::uint32_t>(looks_.size());
+  looks_.push_back({{}, fg, bg});
+  colour_looks_.emplace(key, look);
+  return look;
+}
+
+void TableFrame::set_look(std::size_t cell, std::uint32_t look) {
+  std::uint32_t& raw = cell_look_[cell];
+  const std::uint32_t before = raw & ~kLocked;
+  if (before == look) return;
+  // Looks of another style may have another size: the rows and columns are
+  // measured again before they are next shown.
+  const auto key = [&](std::uint32_t l) { return looks_[l].style.empty() ? std::string("TEntry") : looks_[l].style; };
+  if (key(before) != key(look)) measured_ = false;
+  raw = (raw & kLocked) | look;
+  schedule();
+}
+
 void TableFrame::color_cell(int row, int col, const std::string& fg_color, const std::string& bg_color) {
-  const Widget& e = cell(row, col);
-  e.configure({"-style", colour_style(interp_, row, col, fg_color, bg_color)});
+  check_cell(row, col);
+  set_look(index(row, col), colour_look(fg_color, bg_color));
+  // Colours changed in place of a look kept are seen at the next refill too.
+  styled_.erase(index(row, col));
+  schedule();
 }
 
 void TableFrame::color_row(int row, const std::string& fg_color, const std::string& bg_color) {
@@ -280,24 +894,35 @@ void TableFrame::color_col(int col, const std::string& fg_color, const std::stri
 }
 
 void TableFrame::lock_cells() {
-  for (const Widget& e : entries_) e.state("readonly");
+  for (std::uint32_t& raw : cell_look_) raw |= kLocked;
+  schedule();
 }
 
 void TableFrame::unlock_cells() {
-  for (const Widget& e : entries_) {
-    e.state("!readonly");
-    e.configure({"-style", "Custom.TEntry"});
+  for (std::size_t cell = 0; cell < cell_look_.size(); ++cell) {
+    set_look(cell, 1);  // "Custom.TEntry", whatever the table's own cell style
+    cell_look_[cell] &= ~kLocked;
   }
+  schedule();
 }
 
 void TableFrame::set_cell_editable(int row, int col, bool editable) {
-  cell(row, col).state(editable ? "!readonly" : "readonly");
+  check_cell(row, col);
+  std::uint32_t& raw = cell_look_[index(row, col)];
+  raw = editable ? raw & ~kLocked : raw | kLocked;
+  schedule();
 }
 
-void TableFrame::set_cell_bold(int row, int col) { cell(row, col).configure({"-style", "Bold.TEntry"}); }
+void TableFrame::set_cell_bold(int row, int col) {
+  check_cell(row, col);
+  settle_style(interp_, "Bold.TEntry", {{"-font", boldFont}});
+  set_look(index(row, col), 2);
+}
 
 void TableFrame::clear_table() {
-  for (const Widget& e : entries_) e.call({"delete", 0, "end"});
+  texts_.clear();
+  for (CellSlot& slot : cells_) slot.stale = true;
+  schedule();
 }
 
 void TableFrame::hide_table() { frame_.grid_remove(); }
@@ -308,21 +933,40 @@ void TableFrame::hide_cells() {
   canvas.grid_remove();
   scroll_x.grid_remove();
   scroll_y.grid_remove();
+  bars_shown_ = false;
 }
 
 void TableFrame::show_cells() {
   canvas.grid_show();
   scroll_x.grid_show();
   scroll_y.grid_show();
+  bars_shown_ = true;
 }
 
 void TableFrame::destroy_table() {
   if (destroyed_) return;
   destroyed_ = true;
+  if (!idle_after_.empty()) interp_.try_call({"after", "cancel", idle_after_});
   interp_.try_call({"destroy", frame_.path()});
   if (!boldFont.empty()) interp_.try_call({"font", "delete", boldFont});
-  configure_command_.reset();
-  entries_.clear();
+  interp_.try_call({"unset", "-nocomplain", "::velutra::grid" + std::to_string(id_)});
+  // Tk keeps a tag's bindings after the last widget that carried it is gone.
+  if (!bind_tag_.empty()) {
+    try {
+      for (const std::string& event : tk::split_list(interp_, interp_.call({"bind", bind_tag_})))
+        interp_.try_call({"bind", bind_tag_, event, ""});
+    } catch (const tk::TclError&) {
+      // The interpreter is going away with its bindings.
+    }
+  }
+  for (tk::Command* c : {&configure_command_, &view_command_, &wheel_command_, &keys_command_, &focus_command_,
+                         &press_command_, &idle_command_})
+    c->reset();
+  cells_.clear();
+  col_slots_.clear();
+  row_slots_.clear();
+  slot_by_path_.clear();
+  pool_rows_ = pool_cols_ = 0;
 }
 
 }  // namespace velutra

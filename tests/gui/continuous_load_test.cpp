@@ -71,8 +71,11 @@ TEST_F(ContinuousLoadTest, Format4FileLoadsIntoAList) {
   EXPECT_EQ(rows[2], (std::vector<std::string>{" 8", "9", "1", "1"}));
   EXPECT_EQ(rows[3], (std::vector<std::string>{"7,5", "9", "1", "x"}));
   EXPECT_EQ(rows[4], (std::vector<std::string>{"[exit 7]", "$env(HOME)", "{", "say \"hi\""}));
-  EXPECT_EQ(area("-width"), 415);
-  EXPECT_EQ(area("-height"), 350);
+  // The area holds the list (its canvas of 400 x 350, the canvas's edge, any
+  // scrollbars), the padding of 10 on each side and its own border, and the
+  // 15 pixels a format-4 list has more.
+  EXPECT_EQ(area("-width"), winfo("reqwidth", list()->widget().path()) + 2 * (10 + area("-borderwidth")) + 15);
+  EXPECT_EQ(area("-height"), winfo("reqheight", list()->widget().path()) + 2 * (10 + area("-borderwidth")));
   EXPECT_EQ(grid_options(list()->widget())["-padx"], "10");
   EXPECT_EQ(list()->widget().winfo("parent"), gui->container3.path());
   EXPECT_TRUE(list()->widget().winfo("ismapped") == "1");
@@ -91,8 +94,8 @@ TEST_F(ContinuousLoadTest, Format5FileWithSemicolonsLoads) {
   EXPECT_EQ(rows[1], (std::vector<std::string>{"3,5", "4"}));
   EXPECT_EQ(rows[2], (std::vector<std::string>{"", ""}));
   EXPECT_EQ(rows[3], (std::vector<std::string>{"a;b", "c"}));
-  EXPECT_EQ(area("-width"), 400);
-  EXPECT_EQ(area("-height"), 350);
+  EXPECT_EQ(area("-width"), winfo("reqwidth", list()->widget().path()) + 2 * (10 + area("-borderwidth")));
+  EXPECT_EQ(area("-height"), winfo("reqheight", list()->widget().path()) + 2 * (10 + area("-borderwidth")));
   EXPECT_TRUE(run_enabled());
 }
 
@@ -156,9 +159,8 @@ TEST_F(ContinuousLoadTest, TheLastColumnAndRowAreSeenWholeAtTheEnds) {
 // is seen whole, and a list whose rows all fit has no scrollbars. (Its
 // height cannot grow the same way at the window's default size, which has 8
 // pixels to spare below a list area 350 high; the list fits its rows in view
-// to the height it gets, as the test above shows.) Disabled until the INPUT
-// command sizes the area so.
-TEST_F(ContinuousLoadTest, DISABLED_TheListGetsTheWidthItAsksFor) {
+// to the height it gets, as the test above shows.)
+TEST_F(ContinuousLoadTest, TheListGetsTheWidthItAsksFor) {
   for (const auto& [name, text] : sample_lists()) {
     choose(write("list.csv", text));
     TableTreeview* t = list();
