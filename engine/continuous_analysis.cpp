@@ -94,6 +94,18 @@ void standardize(std::vector<double>& a, std::vector<double>& b, double mean, do
 
 }  // namespace
 
+bool standardize_traits(ContinuousData& data) {
+  const bool by_population = data.format == 4;
+  const auto& fref = by_population ? data.population_females : data.mated_females;
+  const auto& mref = by_population ? data.population_males : data.mated_males;
+  const double fsd = sd_of(fref), msd = sd_of(mref);
+  if (!(fsd > 0.0 && msd > 0.0)) return false;
+  const double fm = mean_of(fref), mm = mean_of(mref);
+  standardize(data.population_females, data.mated_females, fm, fsd);
+  standardize(data.population_males, data.mated_males, mm, msd);
+  return true;
+}
+
 double mean_of(const std::vector<double>& v) {
   if (v.empty()) return kNaN;
   return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
@@ -111,18 +123,8 @@ ContinuousResults analyse_continuous(ContinuousData data, bool normalize, const 
   ContinuousResults out;
   out.iterations = options.iterations;
   if (normalize) {
-    const bool by_population = data.format == 4;
-    const auto& fref = by_population ? data.population_females : data.mated_females;
-    const auto& mref = by_population ? data.population_males : data.mated_males;
-    const double fsd = sd_of(fref), msd = sd_of(mref);
-    if (fsd > 0.0 && msd > 0.0) {
-      const double fm = mean_of(fref), mm = mean_of(mref);
-      standardize(data.population_females, data.mated_females, fm, fsd);
-      standardize(data.population_males, data.mated_males, mm, msd);
-      out.normalized = true;
-    } else {
-      out.normalize_skipped = true;
-    }
+    out.normalized = standardize_traits(data);
+    out.normalize_skipped = !out.normalized;
   }
 
   const auto& x = data.mated_females;

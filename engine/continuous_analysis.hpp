@@ -46,6 +46,12 @@ struct ContinuousResults {
 // mated column.
 ContinuousResults analyse_continuous(ContinuousData data, bool normalize, const AnalysisOptions& options);
 
+// Puts each trait in standard units, as "-normalize" asks: for format 4 by
+// the mean and sd of its population column, for format 5 by those of its
+// mated column. False, with nothing changed, when a reference column does
+// not vary.
+bool standardize_traits(ContinuousData& data);
+
 double mean_of(const std::vector<double>& v);
 double sd_of(const std::vector<double>& v);  // sample standard deviation, n - 1
 

@@ -274,11 +274,6 @@ ModelResult base_result(const ModelSpec& spec, int format) {
   return r;
 }
 
-std::vector<double> standardized(std::vector<double> v, double mean, double sd) {
-  for (double& x : v) x = (x - mean) / sd;
-  return v;
-}
-
 }  // namespace
 
 ModelResult fit_continuous_model(const ModelSpec& spec, const ContinuousData& data, const FitControl& control,
@@ -399,21 +394,8 @@ ModelReport fit_continuous_models(const ContinuousData& raw, const Settings& s, 
   report.continuous = true;
   report.criterion = s.IC;
   ContinuousData data = raw;
-  if (s.normalize) {
-    // The same standardizing as the correlation analysis: by the population
-    // columns in format 4, by the mated columns in format 5.
-    const bool by_population = data.format == 4;
-    const auto& fref = by_population ? data.population_females : data.mated_females;
-    const auto& mref = by_population ? data.population_males : data.mated_males;
-    const double fsd = sd_of(fref), msd = sd_of(mref);
-    if (fsd > 0.0 && msd > 0.0) {
-      const double fm = mean_of(fref), mm = mean_of(mref);
-      data.population_females = standardized(data.population_females, fm, fsd);
-      data.mated_females = standardized(data.mated_females, fm, fsd);
-      data.population_males = standardized(data.population_males, mm, msd);
-      data.mated_males = standardized(data.mated_males, mm, msd);
-    }
-  }
+  // The same standardizing as the correlation analysis.
+  if (s.normalize) standardize_traits(data);
   report.sample_size = static_cast<double>(data.population_females.size() + data.population_males.size() +
                                            data.mated_females.size());
   report.sample_unit = data.format == 4 ? "population values and mated pairs" : "mated pairs";

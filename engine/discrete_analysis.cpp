@@ -46,15 +46,6 @@ Histogram histogram_for(const GTest& g) {
 // Two sums are taken as equal when they differ by rounding only.
 double tolerance(double value) { return 1e-9 * std::max(1.0, std::fabs(value)); }
 
-std::vector<double> normalized(const std::vector<double>& v) {
-  const double sum = std::accumulate(v.begin(), v.end(), 0.0);
-  std::vector<double> out(v.size(), 0.0);
-  if (sum > 0.0) {
-    for (std::size_t i = 0; i < v.size(); ++i) out[i] = v[i] / sum;
-  }
-  return out;
-}
-
 // Resampling under random mating: a multinomial table of n matings with
 // cell probabilities p_i q_j, drawn through conditional binomials: first how
 // many matings each female type has (Multinomial(n, p)), then for each row
@@ -271,8 +262,8 @@ void set_frequencies(const DiscreteTable& t, const Margins& m, DiscreteResults& 
   for (int i = 0; i < t.K1; ++i) out.female_margin[i] = static_cast<double>(m.R[i]) / nd;
   for (int j = 0; j < t.K2; ++j) out.male_margin[j] = static_cast<double>(m.C[j]) / nd;
   const bool premating = t.has_premating();
-  out.p = premating ? normalized(t.female_premating) : out.female_margin;
-  out.q = premating ? normalized(t.male_premating) : out.male_margin;
+  out.p = premating ? frequencies_of(t.female_premating) : out.female_margin;
+  out.q = premating ? frequencies_of(t.male_premating) : out.male_margin;
 }
 
 // Observed indices and divergences, and the G statistics with their
@@ -462,6 +453,15 @@ void drop_untestable_p_values(DiscreteResults& out) {
 }
 
 }  // namespace
+
+std::vector<double> frequencies_of(const std::vector<double>& numbers) {
+  const double sum = std::accumulate(numbers.begin(), numbers.end(), 0.0);
+  std::vector<double> out(numbers.size(), 0.0);
+  if (sum > 0.0) {
+    for (std::size_t i = 0; i < numbers.size(); ++i) out[i] = numbers[i] / sum;
+  }
+  return out;
+}
 
 std::vector<double> holm_adjusted(const std::vector<double>& p) {
   std::vector<std::size_t> order;

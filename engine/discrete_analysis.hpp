@@ -90,6 +90,10 @@ struct DiscreteResults {
 
 DiscreteResults analyse_discrete(const DiscreteTable& table, const AnalysisOptions& options);
 
+// The numbers of each type as frequencies summing to 1 (all 0 when the
+// numbers are).
+std::vector<double> frequencies_of(const std::vector<double>& numbers);
+
 // Holm's step-down adjustment of a family of p-values; entries below 0 are
 // not tested, stay as they are and do not count.
 std::vector<double> holm_adjusted(const std::vector<double>& p);

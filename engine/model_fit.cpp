@@ -29,15 +29,6 @@ std::string listing(const std::vector<std::string>& names, std::size_t most = 4)
   return out;
 }
 
-std::vector<double> normalized(const std::vector<double>& v) {
-  const double sum = std::accumulate(v.begin(), v.end(), 0.0);
-  std::vector<double> out(v.size(), 0.0);
-  if (sum > 0.0) {
-    for (std::size_t i = 0; i < v.size(); ++i) out[i] = v[i] / sum;
-  }
-  return out;
-}
-
 // The cells a model can give matings to (p_i q_j > 0), with what each
 // needs for the likelihood and the terms of its log weight.
 struct Cells {
@@ -387,8 +378,8 @@ ModelReport fit_discrete_models(const DiscreteTable& t, const Settings& s, const
   const bool premating = t.has_premating();
   std::vector<double> p, q;
   if (premating) {
-    p = normalized(t.female_premating);
-    q = normalized(t.male_premating);
+    p = frequencies_of(t.female_premating);
+    q = frequencies_of(t.male_premating);
   } else {
     std::vector<double> rows(static_cast<std::size_t>(t.K1), 0.0), cols(static_cast<std::size_t>(t.K2), 0.0);
     for (int i = 0; i < t.K1; ++i) {
@@ -397,8 +388,8 @@ ModelReport fit_discrete_models(const DiscreteTable& t, const Settings& s, const
         cols[static_cast<std::size_t>(j)] += static_cast<double>(t.count(i, j));
       }
     }
-    p = normalized(rows);
-    q = normalized(cols);
+    p = frequencies_of(rows);
+    q = frequencies_of(cols);
   }
   for (std::int64_t v : t.counts) report.sample_size += static_cast<double>(v);
   report.sample_unit = "matings";

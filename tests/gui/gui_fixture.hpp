@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/gui.hpp"
@@ -81,6 +82,18 @@ class GuiTest : public ::testing::Test {
   bool wait_until(const std::function<bool()>& condition,
                   std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
     return testing::wait_until(condition, timeout, [this] { interp().update(); });
+  }
+
+  // Gives `path` the keyboard focus and waits until it has it: another
+  // program on the display may hold the focus for a moment.
+  bool take_focus(const std::string& path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      interp().call({"focus", "-force", path});
+      settle();
+      if (interp().call({"focus"}) == path) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
   }
 
   // Presses INPUT with the chooser answering `path` (empty text: cancel).

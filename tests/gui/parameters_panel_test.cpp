@@ -64,15 +64,6 @@ class ParametersKeyboardTest : public ParametersPanelTest {
   }
 
   // Gives `w` the keyboard focus and handles the focus-in it causes.
-  bool take_focus(const std::string& path) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      interp().call({"focus", "-force", path});
-      settle();
-      if (interp().call({"focus"}) == path) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
 
   // One key press and release, to whatever holds the focus.
   void key(const std::string& path, const std::string& keysym) {

@@ -30,16 +30,6 @@ class ShortcutsKeyboardTest : public GuiTest {
     ASSERT_TRUE(wait_until([&] { return interp().call({"winfo", "viewable", gui->alfa.path()}) == "1"; }));
   }
 
-  bool take_focus(const std::string& path) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      interp().call({"focus", "-force", path});
-      settle();
-      if (interp().call({"focus"}) == path) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
   // A key press and release with modifiers (Xlib's state bits), sent to the
   // widget with the focus as the window system would send it.
   void press(const std::string& focus, const std::string& keysym, int state) {

@@ -461,15 +461,6 @@ class GridKeyboardTest : public TableFrameTest {
     TableFrameTest::TearDown();
   }
 
-  bool take_focus(const std::string& path) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      interp().call({"focus", "-force", path});
-      settle();
-      if (interp().call({"focus"}) == path) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
   // One key press and release, at whatever holds the focus in the room. The
   // room takes the keyboard back first: windows of other tests on the same
   // display may have taken it.
