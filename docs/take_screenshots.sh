@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Takes the guide's pictures of a first analysis: the window from the build
-# on a private X server, driven with xdotool, shot with ImageMagick.
+# Takes the guide's pictures: the window from the build on a private X
+# server, driven with xdotool and shot with ImageMagick's import, and the
+# engine's pictures of both examples turned into PNG with rsvg-convert.
 #   docs/take_screenshots.sh [build folder]      (default: build)
-# Needs xvfb, xdotool and imagemagick. The clicks are at the places the
-# window has at its default size on a 96 dpi screen.
+# Needs xvfb, xdotool, imagemagick and librsvg2-bin.
+#
+# INPUT and RUN are pressed with their shortcuts (Control-O, Control-R) and
+# the chooser takes the typed path in its file name field, which holds the
+# focus when it opens, so no click depends on where the buttons are. Only
+# three things are placed by the window's layout at its default size on a
+# 96 dpi screen: the point over the results pane where the mouse wheel
+# scrolls it, the Iterations field and the first cell of a grid.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -11,6 +18,7 @@ out=docs
 work=$(mktemp -d)
 trap 'kill "${desk:-}" "${server:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
+# -displayfd takes a display number no other server holds.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 server=$!
 until [ -s "$work/display" ]; do sleep 0.1; done
@@ -18,34 +26,83 @@ export DISPLAY=:$(cat "$work/display")
 # A data folder of its own, should the build's folder not take the summaries.
 XDG_DATA_HOME=$work/data "$build/VelutraDesk" >"$work/console" 2>&1 &
 desk=$!
-until xdotool search --class VelutraDesk >/dev/null 2>&1; do sleep 0.1; done
+window=$(xdotool search --sync --class VelutraDesk | head -1)
 sleep 1
 
-shot() {  # shot NAME: the window's area of the screen
+# wait_for TITLE: until a window of that title is shown (at most 30 s).
+wait_for() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" >/dev/null; sleep 0.5; }
+keys() { xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key "$@"; }
+shot() {  # shot NAME: the window's area of the screen, boxes included
   sleep 1
-  import -window root -crop 1024x700+0+0 +repage "$out/$1.png"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+0+0" +repage "$out/$1.png"
 }
-click() { xdotool mousemove "$1" "$2" click 1; }
-choose() {  # choose PATH: INPUT, the path typed into the chooser, Open
-  click 87 46
-  sleep 1
-  click 502 427
+choose() {  # choose PATH [SHOT]: INPUT, the path typed into the chooser, Open
+  keys ctrl+o
+  wait_for Open
   xdotool type --delay 10 "$1"
-  [ "${2:-}" = shot ] && shot guide-2-chooser
+  [ -n "${2:-}" ] && shot "$2"
   xdotool key Return
+  sleep 1.5
+}
+finish_run() {  # RUN, the box shot when asked, OK
+  keys ctrl+r
+  wait_for Info
+  [ -n "${1:-}" ] && shot "$1"
+  xdotool key Return
+  sleep 1
+}
+wheel_down() {  # wheel_down N: N steps of the wheel over the results pane
+  xdotool mousemove 770 450
+  for _ in $(seq "$1"); do xdotool click 5; done
 }
 
-shot guide-1-start
-choose "$PWD/examples/wing_pattern.txt" shot
-shot guide-3-loaded
-click 936 668          # RUN
-sleep 2
-shot guide-4-finished
-xdotool key Return     # OK in the box
-shot guide-5-results
+# A first analysis of the discrete example.
+shot guide-01-start
+choose "$PWD/examples/wing_pattern.txt" guide-02-chooser
+shot guide-03-loaded
+finish_run guide-04-finished
+shot guide-05-results
+wheel_down 65         # to BEST MODEL, 50 pixels a step
+shot guide-06-models
+
+# The continuous example.
 choose "$PWD/examples/body_length.csv"
-click 936 668
-sleep 2
+finish_run
+shot guide-07-continuous
+
+# A file whose table loads but whose analysis the engine refuses.
+printf '#format\n0\n# types\n2\n#premating males\n10 8\n#premating females\n9 9\n#matings\n5 x\n2 6\n' \
+  >"$work/typo.txt"
+choose "$work/typo.txt"
+keys ctrl+r
+wait_for "VelutraDesk Error"
+shot guide-08-failed
 xdotool key Return
-shot guide-6-continuous
+
+# A larger grid, its view moved to the last cell with Control-End.
+awk 'BEGIN { n = 30; print "#format\n0\n# number of types\n" n
+             for (s = 0; s < 2; s++) { printf s ? "#premating females\n" : "#premating males\n"
+                                       for (j = 1; j <= n; j++) printf "%d%s", 20 + j, j < n ? " " : "\n" }
+             print "#matings"
+             for (i = 1; i <= n; i++) for (j = 1; j <= n; j++) printf "%d%s", (i == j ? 9 : (i + j) % 4), j < n ? " " : "\n" }' \
+  >"$work/thirty_types.txt"
+choose "$work/thirty_types.txt"
+xdotool mousemove 154 352 click 1
+keys ctrl+End
+shot guide-09-large-grid
+
+# A long run in progress on that grid, then Escape, which ends it.
+xdotool mousemove 172 202 click --repeat 3 1
+xdotool type "1000000"
+keys ctrl+r
+sleep 5
+shot guide-10-running
+keys Escape
+sleep 3
+
+# The engine's pictures of the two examples, from where the window found the summaries.
+folder=$(sed -n 's/.*Summary file found: \(.*\)\/VTSummary_wing_pattern.txt.out.*/\1/p' "$work/console" | head -1)
+rsvg-convert -o "$out/guide-11-picture.png" "$folder/VTSummary_wing_pattern.txt.svg"
+rsvg-convert -o "$out/guide-12-picture-continuous.png" "$folder/VTSummary_body_length.csv.svg"
 echo "pictures in $out/"
