@@ -24,8 +24,7 @@ std::vector<usage::Group> option_groups() {
 
 std::vector<usage::ExitStatus> exit_statuses() {
   return {{0, "the window was closed"},
-          {1, "there is no display to open the window on, or an input file had a format the program cannot "
-              "go on from (the box that says so is shown first)"}};
+          {1, "there is no display to open the window on"}};
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ std::string discrete_picture(const Settings& s, const DiscreteTable& t, const Di
                                                                           {"Sexual selection", &r.selection}}
                         : std::vector<std::pair<const char*, const GTest*>>{{"Sexual isolation", &r.isolation}};
   const double width = panels_x + panel_w + 40;
-  const double height = std::max(map_y + map_h + 130, 80 + static_cast<double>(tests.size()) * (panel_h + 70));
+  const double height = std::max(map_y + map_h + 144, 80 + static_cast<double>(tests.size()) * (panel_h + 70));
   Svg svg(width, height);
   svg.text(20, 28, s.file + ": " + whole(r.n) + " matings, " + std::to_string(t.K1) + " x " + std::to_string(t.K2) +
                        " types",
@@ -151,7 +151,10 @@ std::string discrete_picture(const Settings& s, const DiscreteTable& t, const Di
   svg.text(map_x, legend_y + 28, "1/4", 10, "middle");
   svg.text(map_x + 90, legend_y + 28, "1", 10, "middle");
   svg.text(map_x + 180, legend_y + 28, "4", 10, "middle");
-  svg.text(map_x, legend_y + 44, "PSI: red more matings than expected, blue fewer; grey: not defined", 10);
+  // Two short lines, so the legend stays left of the histograms however
+  // narrow the map of a small table is.
+  svg.text(map_x, legend_y + 44, "PSI: red, more matings than expected;", 10);
+  svg.text(map_x, legend_y + 58, "blue, fewer; grey, not defined", 10);
 
   double y = 80;
   for (const auto& [name, g] : tests) {

@@ -27,7 +27,10 @@ std::string use_of(std::string_view key) {
   if (key == "-numiter") return "iterations of each randomization; more give steadier p-values and take longer";
   if (key == "-IC") return "information criterion that ranks the models";
   if (key == "-normalize") return "1 puts each measured trait in standard units first (continuous files only)";
-  if (key == "-rdistrib") return "accepted and listed in the summary's settings; the analysis does not use it";
+  if (key == "-rdistrib") {
+    return "1 also writes every resampled statistic, one row per iteration, to VTRandom_{file}.tsv beside the "
+           "summary";
+  }
   if (key == "-zeros") return "small number that stands in for a zero frequency inside a logarithm";
   return "";
 }
