@@ -14,10 +14,6 @@ namespace {
 // The cream of the window behind the table.
 constexpr const char* kCream = "#fffdd0";
 
-std::string child_path(const std::string& parent, const std::string& name) {
-  return parent == "." ? "." + name : parent + "." + name;
-}
-
 // Every path in one interpreter is new: a table built while an older one
 // still exists never meets its widgets.
 unsigned next_table_id = 0;

@@ -28,10 +28,11 @@ tk::Obj shown_cells(const std::vector<std::string_view>& cells) {
   return tk::Obj::list(out);
 }
 
+// A new path for every list, so that one built while an older one still
+// exists never meets its widgets.
 std::string next_path(const tk::Widget& parent) {
   static unsigned counter = 0;
-  const std::string base = parent.path() == "." ? "" : parent.path();
-  return base + ".rowlist" + std::to_string(++counter);
+  return child_path(parent.path(), "rowlist" + std::to_string(++counter));
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 namespace velutra {
 
+std::string child_path(const std::string& parent, const std::string& name) {
+  return parent == "." ? "." + name : parent + "." + name;
+}
+
 std::vector<std::string> numbered_headers(std::vector<std::string> given, int count, const std::string& word) {
   if (!given.empty()) return given;
   std::vector<std::string> headers;

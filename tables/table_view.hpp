@@ -28,6 +28,9 @@ class TableView {
   int max_height_ = 0;
 };
 
+// The path of the child `name` of the widget at `parent` ("." included).
+std::string child_path(const std::string& parent, const std::string& name);
+
 // The headers given, or when none are, "{word} 1" to "{word} {count}".
 std::vector<std::string> numbered_headers(std::vector<std::string> given, int count, const std::string& word);
 
