@@ -173,6 +173,7 @@ TEST(ScrollAxis, MovesStayInsideTheCellsAndSayWhetherTheyMoved) {
       {35, 3, Move::moveto, 0.0, 0, true},
       {35, 0, Move::moveto, 0.04, 0, false},
       {35, 0, Move::moveto, 0.05, 0, false},  // a tie stays on the earlier cell
+      {35, 0, Move::moveto, 0.0504, 1, true},  // 5.04 pixels: past the middle, however little
       {35, 0, Move::moveto, 0.06, 1, true},
       {35, 0, Move::moveto, 0.44, 4, true},
       {35, 0, Move::moveto, 0.65, 7, true},  // 65 + 35 reaches 100
