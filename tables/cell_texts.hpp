@@ -12,10 +12,11 @@
 
 namespace velutra {
 
-// What a cell widget is given of a cell's text: the text itself, or past
-// kShownCellBytes its beginning (cut between characters) and an ellipsis. A
-// toolkit entry lays its whole text out at every change, about half a second
-// a megabyte, and a cell a few characters wide shows no more than the start.
+// What the toolkit is given of a cell's text in either table (the grid's
+// entries, the list's treeview): the text itself, or past kShownCellBytes its
+// beginning (cut between characters) and an ellipsis. The toolkit lays a
+// whole text out at every change, about half a second a megabyte, and a cell
+// a few dozen characters wide shows no more than the start.
 inline constexpr std::size_t kShownCellBytes = 1024;
 std::string shown_cell_text(std::string_view text);
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tables/item_view.hpp"
+#include "tables/scroll_axis.hpp"
 
 namespace velutra {
 

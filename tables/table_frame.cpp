@@ -1,7 +1,6 @@
 #include "tables/table_frame.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
@@ -15,37 +14,9 @@ namespace {
 // The cream of the window behind the table.
 constexpr const char* kCream = "#fffdd0";
 
-std::string child_path(const std::string& parent, const std::string& name) {
-  return parent == "." ? "." + name : parent + "." + name;
-}
-
-std::vector<std::string> settled_headers(std::vector<std::string> given, int count, const char* word) {
-  if (!given.empty()) return given;
-  std::vector<std::string> headers;
-  headers.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
-  for (int n = 1; n <= count; ++n) headers.push_back(std::string(word) + " " + std::to_string(n));
-  return headers;
-}
-
 // Every path in one interpreter is new: a table built while an older one
 // still exists never meets its widgets.
 unsigned next_table_id = 0;
-
-// Gives a style the settings and state maps it lacks. The style table is
-// global and every table sets its styles again, the same each time; a style
-// change makes every themed widget of the window lay itself out again at the
-// next idle moment, so a setting the style already holds is not made again.
-void settle_style(tk::Interp& interp, const std::string& style, const std::vector<std::pair<const char*, Obj>>& settings,
-                  const std::vector<std::pair<const char*, Obj>>& maps = {}) {
-  std::vector<Obj> configure{"ttk::style", "configure", style};
-  for (const auto& [option, value] : settings)
-    if (interp.call({"ttk::style", "configure", style, option}) != value.str()) configure.insert(configure.end(), {option, value});
-  if (configure.size() > 3) interp.call(configure);
-  std::vector<Obj> map{"ttk::style", "map", style};
-  for (const auto& [option, value] : maps)
-    if (interp.call({"ttk::style", "map", style, option}) != value.str()) map.insert(map.end(), {option, value});
-  if (map.size() > 3) interp.call(map);
-}
 
 // The cell of [from, to) that place `slot` of a pool of `pool` places shows
 // (cell i goes to place i modulo `pool`), or none.
@@ -101,8 +72,8 @@ TableFrame::TableFrame(tk::Interp& interp, const std::string& parent, int nrows_
                   {"-foreground", Obj::list_of({"readonly", "black", "!disabled", "black"})}});
 
     // 4. Header texts, and the cells, every one empty, editable and plain.
-    row_headers = settled_headers(std::move(options.row_headers), nrows, "Row");
-    col_headers = settled_headers(std::move(options.col_headers), ncols, "Col");
+    row_headers = numbered_headers(std::move(options.row_headers), nrows, "Row");
+    col_headers = numbered_headers(std::move(options.col_headers), ncols, "Col");
     texts_ = CellTexts(static_cast<std::size_t>(nrows), static_cast<std::size_t>(ncols));
     cell_look_.assign(static_cast<std::size_t>(nrows) * static_cast<std::size_t>(ncols), 0);
     looks_ = {{cell_style, {}, {}}, {"Custom.TEntry", {}, {}}, {"Bold.TEntry", {}, {}}};
@@ -189,15 +160,15 @@ void TableFrame::create_scrollable_area() {
     tags.insert(tags.begin() + 1, bind_tag_);
     interp_.call({"bindtags", w->path(), Obj::list_of(tags)});
   }
-  // Three cells a notch, as the row list moves three rows.
-  interp_.bind(bind_tag_, "<Button-4>", {view_command_, "y", "scroll", -3, "units"});
-  interp_.bind(bind_tag_, "<Button-5>", {view_command_, "y", "scroll", 3, "units"});
-  interp_.bind(bind_tag_, "<Shift-Button-4>", {view_command_, "x", "scroll", -3, "units"});
-  interp_.bind(bind_tag_, "<Shift-Button-5>", {view_command_, "x", "scroll", 3, "units"});
+  // The wheel moves the rows, and the columns with Shift, as many a notch as
+  // the row list moves its rows.
+  interp_.bind(bind_tag_, "<Button-4>", {view_command_, "y", "scroll", -kWheelItems, "units"});
+  interp_.bind(bind_tag_, "<Button-5>", {view_command_, "y", "scroll", kWheelItems, "units"});
+  interp_.bind(bind_tag_, "<Shift-Button-4>", {view_command_, "x", "scroll", -kWheelItems, "units"});
+  interp_.bind(bind_tag_, "<Shift-Button-5>", {view_command_, "x", "scroll", kWheelItems, "units"});
   wheel_command_ = interp_.command([this](const tk::Args& args) {
     if (args.size() < 2) return std::string();
-    const long delta = std::strtol(args[1].c_str(), nullptr, 10);
-    if (delta != 0) view({args[0], "scroll", delta > 0 ? "-3" : "3", "units"});
+    if (const std::optional<ViewRequest> request = wheel_request(args[1])) move_view(args[0], *request);
     return std::string();
   });
   interp_.bind(bind_tag_, "<MouseWheel>", {wheel_command_, "y", "%D"});
@@ -207,9 +178,11 @@ void TableFrame::create_scrollable_area() {
     if (!args.empty()) key(args[0]);
     return std::string();
   });
+  // The keys are named as Tk names them; Home and End with Control, since
+  // alone they move the cursor in the cell's text.
   const std::pair<const char*, const char*> moves[] = {
-      {"<Up>", "up"},       {"<Down>", "down"},         {"<Left>", "left"},       {"<Right>", "right"},
-      {"<Prior>", "prior"}, {"<Next>", "next"},         {"<Control-Home>", "home"}, {"<Control-End>", "end"},
+      {"<Up>", "Up"},       {"<Down>", "Down"},         {"<Left>", "Left"},       {"<Right>", "Right"},
+      {"<Prior>", "Prior"}, {"<Next>", "Next"},         {"<Control-Home>", "Home"}, {"<Control-End>", "End"},
       {"<<NextWindow>>", "tab"}, {"<<PrevWindow>>", "backtab"}};
   for (const auto& [event, which] : moves) interp_.bind(bind_tag_, event, {keys_command_, which}, true);
   // With Shift or Control the arrows keep their work inside the cell's text
@@ -649,23 +622,16 @@ const Widget* TableFrame::header_showing(bool column, int n) const {
 // ---- the view, the keyboard and the mouse ----
 
 void TableFrame::view(const tk::Args& args) {
-  if (destroyed_ || args.size() < 2) return;
+  if (destroyed_ || args.empty()) return;
+  if (const std::optional<ViewRequest> request = parse_view_request({args.begin() + 1, args.end()}))
+    move_view(args[0], *request);
+}
+
+void TableFrame::move_view(const std::string& direction, const ViewRequest& request) {
+  if (destroyed_) return;
   if (!measured_) update_scroll_region();
-  ScrollAxis* axis = args[0] == "x" ? &cols_ : args[0] == "y" ? &rows_ : nullptr;
-  if (!axis) return;
-  bool moved = false;
-  if (args[1] == "moveto" && args.size() >= 3) {
-    char* end = nullptr;
-    const double f = std::strtod(args[2].c_str(), &end);
-    if (end == args[2].c_str()) return;
-    moved = axis->moveto(f);
-  } else if (args[1] == "scroll" && args.size() >= 4) {
-    char* end = nullptr;
-    const long long n = std::strtoll(args[2].c_str(), &end, 10);  // saturates on overflow
-    if (end == args[2].c_str()) return;
-    moved = args[3].rfind("page", 0) == 0 ? axis->scroll_pages(n) : axis->scroll_units(n);
-  }
-  if (moved) {
+  ScrollAxis* axis = direction == "x" ? &cols_ : direction == "y" ? &rows_ : nullptr;
+  if (axis && axis->apply(request)) {
     fill();
     set_scrollbars();
   }
@@ -673,36 +639,40 @@ void TableFrame::view(const tk::Args& args) {
 
 void TableFrame::key(const std::string& which) {
   if (destroyed_ || nrows == 0 || ncols == 0 || which == "none") return;
-  int r = std::clamp(focus_.first, 0, nrows - 1);
-  int c = std::clamp(focus_.second, 0, ncols - 1);
-  const int page = static_cast<int>(std::max<std::size_t>(1, rows_.whole_in_view()));
-  if (which == "up") r = std::max(0, r - 1);
-  else if (which == "down") r = std::min(nrows - 1, r + 1);
-  else if (which == "left") c = std::max(0, c - 1);
-  else if (which == "right") c = std::min(ncols - 1, c + 1);
-  else if (which == "prior") r = std::max(0, r - page);
-  else if (which == "next") r = std::min(nrows - 1, r + page);
-  else if (which == "home") r = c = 0;
-  else if (which == "end") r = nrows - 1, c = ncols - 1;
-  else if (which == "tab") {
+  const std::size_t was_row = rows_.first();
+  const std::size_t was_col = cols_.first();
+  std::size_t r = static_cast<std::size_t>(std::clamp(focus_.first, 0, nrows - 1));
+  std::size_t c = static_cast<std::size_t>(std::clamp(focus_.second, 0, ncols - 1));
+  const auto rows = static_cast<std::size_t>(nrows);
+  const auto cols = static_cast<std::size_t>(ncols);
+  // Each move of a direction is the axis's own, the view following the
+  // focus: up and down, a page, and the ends, along the rows; Left and Right
+  // along the columns; Home and End in both directions at once. The page
+  // keys move the focus a page and the view only as far as it must.
+  if (which == "Left" || which == "Right") {
+    c = *cols_.move_cursor(c, which == "Left" ? CursorMove::previous : CursorMove::next, cols);
+  } else if (const std::optional<CursorMove> move = cursor_move_of(which)) {
+    r = *rows_.move_cursor(r, *move, rows, Paging::cursor);
+    if (move == CursorMove::first || move == CursorMove::last) c = *cols_.move_cursor(c, *move, cols);
+  } else if (which == "tab") {
     // Cell by cell, row by row, as the reading goes; past the last cell the
     // focus leaves the table for what follows it.
-    if (c + 1 < ncols) ++c;
-    else if (r + 1 < nrows) ++r, c = 0;
+    if (c + 1 < cols) ++c;
+    else if (r + 1 < rows) ++r, c = 0;
     else return leave(true);
   } else if (which == "backtab") {
     if (c > 0) --c;
-    else if (r > 0) --r, c = ncols - 1;
+    else if (r > 0) --r, c = cols - 1;
     else return leave(false);
   }
-  move_focus(r, c);
+  move_focus(static_cast<int>(r), static_cast<int>(c), rows_.first() != was_row || cols_.first() != was_col);
 }
 
-void TableFrame::move_focus(int row, int col) {
+void TableFrame::move_focus(int row, int col, bool moved) {
   focus_ = {row, col};
   const bool moved_rows = rows_.show(static_cast<std::size_t>(row));
   const bool moved_cols = cols_.show(static_cast<std::size_t>(col));
-  if (moved_rows || moved_cols) {
+  if (moved || moved_rows || moved_cols) {
     fill();
     set_scrollbars();
   }
@@ -834,16 +804,10 @@ std::string TableFrame::position_style(int row, int col) {
 std::string TableFrame::colour_style(tk::Interp& interp, int row, int col, const std::string& fg_color,
                                      const std::string& bg_color) {
   const std::string style = position_style(row, col);
-  const Obj fg_map = Obj::list_of({"readonly", fg_color, "disabled", fg_color, "!disabled", fg_color});
-  const Obj bg_map = Obj::list_of({"readonly", bg_color, "disabled", bg_color, "!disabled", bg_color});
-  const bool holds = interp.call({"ttk::style", "configure", style, "-foreground"}) == fg_color &&
-                     interp.call({"ttk::style", "configure", style, "-background"}) == bg_color &&
-                     interp.call({"ttk::style", "map", style, "-foreground"}) == fg_map.str() &&
-                     interp.call({"ttk::style", "map", style, "-fieldbackground"}) == bg_map.str();
-  if (!holds) {
-    interp.call({"ttk::style", "configure", style, "-foreground", fg_color, "-background", bg_color});
-    interp.call({"ttk::style", "map", style, "-foreground", fg_map, "-fieldbackground", bg_map});
-  }
+  settle_style(interp, style, {{"-foreground", fg_color}, {"-background", bg_color}},
+               {{"-foreground", Obj::list_of({"readonly", fg_color, "disabled", fg_color, "!disabled", fg_color})},
+                {"-fieldbackground",
+                 Obj::list_of({"readonly", bg_color, "disabled", bg_color, "!disabled", bg_color})}});
   return style;
 }
 

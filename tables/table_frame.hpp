@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -90,6 +91,8 @@ class TableFrame : public TableView {
   // The view, as the scrollbars, the wheel and the keys move it: "x" or "y",
   // then "moveto fraction", "scroll n units" or "scroll n pages".
   void view(const tk::Args& args);
+  // The same move, of the view in one direction, "x" or "y".
+  void move_view(const std::string& direction, const ViewRequest& request);
   // The first row and column of cells in view.
   int first_row() const { return static_cast<int>(rows_.first()); }
   int first_col() const { return static_cast<int>(cols_.first()); }
@@ -186,7 +189,9 @@ class TableFrame : public TableView {
 
   // The keyboard and the mouse.
   void key(const std::string& which);
-  void move_focus(int row, int col);
+  // Moves the focus to a cell and brings it into view; `moved` when the
+  // view has moved since it was last filled.
+  void move_focus(int row, int col, bool moved = false);
   void leave(bool forward);
   void focus_in(const std::string& path);
   void pressed(const std::string& path);

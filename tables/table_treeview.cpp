@@ -1,16 +1,12 @@
 #include "tables/table_treeview.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
+
+#include "tables/cell_texts.hpp"
 
 namespace velutra {
 namespace {
-
-// A cell is shown in a column a few dozen characters wide; past this many
-// bytes the toolkit would spend seconds measuring text nobody can see, so the
-// treeview gets the beginning of the cell and an ellipsis. The row keeps it all.
-constexpr std::size_t kShownCellBytes = 1024;
 
 // Sizes the theme draws in the same pixels on every screen unless told
 // otherwise: the treeview's rows, the frame around its field and its
@@ -23,25 +19,20 @@ constexpr int kThemeBarWidth = 14;
 constexpr const char* kVerticalBarStyle = "Rowlist.Vertical.TScrollbar";
 constexpr const char* kHorizontalBarStyle = "Rowlist.Horizontal.TScrollbar";
 
+// A cell is shown in a column a few dozen characters wide: a long one is cut
+// for showing (the row keeps it all).
 tk::Obj shown_cells(const std::vector<std::string_view>& cells) {
   std::vector<tk::Obj> out;
   out.reserve(cells.size());
-  for (std::string_view cell : cells) {
-    if (cell.size() <= kShownCellBytes) {
-      out.emplace_back(cell);
-      continue;
-    }
-    std::size_t cut = kShownCellBytes;
-    while (cut > 0 && (static_cast<unsigned char>(cell[cut]) & 0xC0) == 0x80) --cut;
-    out.emplace_back(std::string(cell.substr(0, cut)) + "\u2026");
-  }
+  for (std::string_view cell : cells) out.emplace_back(shown_cell_text(cell));
   return tk::Obj::list(out);
 }
 
+// A new path for every list, so that one built while an older one still
+// exists never meets its widgets.
 std::string next_path(const tk::Widget& parent) {
   static unsigned counter = 0;
-  const std::string base = parent.path() == "." ? "" : parent.path();
-  return base + ".rowlist" + std::to_string(++counter);
+  return child_path(parent.path(), "rowlist" + std::to_string(++counter));
 }
 
 }  // namespace
@@ -72,8 +63,7 @@ TableTreeview::TableTreeview(const tk::Widget& parent, Settings s)
 
   configure_styles();
 
-  if (col_headers.empty())
-    for (int n = 1; n <= ncols; ++n) col_headers.push_back("Col " + std::to_string(n));
+  col_headers = numbered_headers(std::move(col_headers), ncols, "Col");
 
   try {
     create_scrollable_area();
@@ -93,24 +83,24 @@ TableTreeview::~TableTreeview() {
 }
 
 void TableTreeview::configure_styles() {
-  // The style table is global: every list sets these again.
-  interp_.call({"ttk::style", "configure", "mystyle.Treeview", "-highlightthickness", 0, "-bd", 0,
-                "-font", tk::Obj::list({"Calibri", 11})});
-  interp_.call({"ttk::style", "configure", "mystyle.Treeview.Heading", "-background", "green3",
-                "-font", tk::Obj::list_of(header_font)});
+  settle_style(interp_, "mystyle.Treeview",
+               {{"-highlightthickness", 0}, {"-bd", 0}, {"-font", tk::Obj::list({"Calibri", 11})}});
+  settle_style(interp_, "mystyle.Treeview.Heading",
+               {{"-background", "green3"}, {"-font", tk::Obj::list_of(header_font)}});
   if (interp_.screen_scale() <= 1.0) return;
   // The fonts grow with the screen by themselves; the theme's pixel sizes do
   // not. The list's rows, headings, frame and scrollbars grow with the fonts.
-  interp_.call({"ttk::style", "configure", "mystyle.Treeview", "-rowheight", interp_.scaled(kThemeRowHeight),
-                "-padding", interp_.scaled(kThemeFrameWidth) - kThemeFrameWidth});
+  settle_style(interp_, "mystyle.Treeview",
+               {{"-rowheight", interp_.scaled(kThemeRowHeight)},
+                {"-padding", interp_.scaled(kThemeFrameWidth) - kThemeFrameWidth}});
   std::vector<tk::Obj> padding;
   for (const std::string& side :
        tk::split_list(interp_, interp_.call({"ttk::style", "lookup", "Heading", "-padding"})))
     padding.emplace_back(interp_.scaled(std::stoi(interp_.call({"winfo", "pixels", ".", side}))));
-  interp_.call({"ttk::style", "configure", "mystyle.Treeview.Heading", "-padding", tk::Obj::list(padding),
-                "-borderwidth", interp_.scaled(kThemeFrameWidth)});
+  settle_style(interp_, "mystyle.Treeview.Heading",
+               {{"-padding", tk::Obj::list(padding)}, {"-borderwidth", interp_.scaled(kThemeFrameWidth)}});
   for (const char* style : {kVerticalBarStyle, kHorizontalBarStyle})
-    interp_.call({"ttk::style", "configure", style, "-arrowsize", interp_.scaled(kThemeBarWidth)});
+    settle_style(interp_, style, {{"-arrowsize", interp_.scaled(kThemeBarWidth)}});
 }
 
 void TableTreeview::create_scrollable_area() {
@@ -188,15 +178,14 @@ void TableTreeview::build_table() {
       "");
   interp_.bind(tree.path(), "<<ThemeChanged>>", {restyled_command_});
 
-  // The wheel over the list scrolls the rows, three a notch.
+  // The wheel over the list scrolls the rows.
   for (const tk::Widget* w : {&tree, &canvas}) {
-    interp_.bind(w->path(), "<Button-4>", {view_command_, "scroll", -3, "units"});
-    interp_.bind(w->path(), "<Button-5>", {view_command_, "scroll", 3, "units"});
+    interp_.bind(w->path(), "<Button-4>", {view_command_, "scroll", -kWheelItems, "units"});
+    interp_.bind(w->path(), "<Button-5>", {view_command_, "scroll", kWheelItems, "units"});
   }
   wheel_command_ = interp_.command(
       [this](const tk::Args& args) {
-        const int delta = args.empty() ? 0 : std::atoi(args[0].c_str());
-        if (delta != 0) yview({"scroll", delta > 0 ? "-3" : "3", "units"});
+        if (const std::optional<ViewRequest> request = wheel_request(args.empty() ? "" : args[0])) move_view(*request);
         return std::string();
       },
       "");
@@ -273,7 +262,7 @@ void TableTreeview::clear_table() {
   cursor_.reset();
   dirty_ = true;
   display_rows_ = 0;
-  view_.move_to(0);
+  view_.scroll_to(0);
   update_scroll_region();
 }
 
@@ -372,9 +361,9 @@ void TableTreeview::key(const std::string& keysym) {
 
 void TableTreeview::set_scrollbar() {
   if (destroyed_) return;
-  const ViewFractions bar = view_.fractions();
+  const std::pair<double, double> bar = view_.fractions();
   if (bar != bar_) {
-    scroll_y.call({"set", bar.top, bar.bottom});
+    scroll_y.call({"set", bar.first, bar.second});
     bar_ = bar;
   }
 }
@@ -422,7 +411,7 @@ void TableTreeview::apply_scroll_rule() {
   sizes.bar_height = scroll_x.winfo_int("reqheight");
   const RowListLayout layout = lay_out_row_list(sizes);
 
-  view_.resize(display_rows_, layout.rows_in_view);
+  view_.resize(display_rows_, row_height_, static_cast<long long>(layout.rows_in_view) * row_height_);
   if (layout.tree_rows != tree_rows_) {
     tree_rows_ = layout.tree_rows;
     tree.configure({"-height", tree_rows_});
@@ -462,15 +451,18 @@ void TableTreeview::apply_scroll_rule() {
   set_scrollbar();
 }
 
+void TableTreeview::move_view(const ViewRequest& request) {
+  if (destroyed_) return;
+  view_.apply(request);
+  refresh();
+  set_scrollbar();
+}
+
 std::string TableTreeview::yview(const std::vector<std::string>& args) {
   if (destroyed_) return {};
-  if (const std::optional<ViewRequest> request = parse_view_request(args)) {
-    view_.apply(*request);
-    refresh();
-    set_scrollbar();
-  }
-  const ViewFractions f = view_.fractions();
-  return tk::Obj::list({f.top, f.bottom}).str();
+  if (const std::optional<ViewRequest> request = parse_view_request(args)) move_view(*request);
+  const std::pair<double, double> f = view_.fractions();
+  return tk::Obj::list({f.first, f.second}).str();
 }
 
 void TableTreeview::destroy_table() {

@@ -14,11 +14,12 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
-#include "tables/item_view.hpp"
 #include "tables/row_list_layout.hpp"
 #include "tables/row_store.hpp"
+#include "tables/scroll_axis.hpp"
 #include "tables/table_view.hpp"
 #include "tk/interp.hpp"
 #include "tk/widget.hpp"
@@ -76,7 +77,7 @@ class TableTreeview : public TableView {
   std::vector<std::string> row(std::size_t row_idx) const { return rows_.row(row_idx); }
   // Position of the first row in view, and how many rows are wholly in view.
   std::size_t first_shown() const { return view_.first(); }
-  int shown_rows() const { return static_cast<int>(view_.in_view()); }
+  int shown_rows() const { return static_cast<int>(view_.whole_in_view()); }
   // The row the keyboard is on, if any.
   std::optional<std::size_t> cursor_row() const { return cursor_; }
   int heading_height() const { return heading_height_; }
@@ -105,6 +106,8 @@ class TableTreeview : public TableView {
   RowListSizes::Room room() const;
   // The scroll rule on the sizes as they are now.
   void apply_scroll_rule();
+  // Moves the view and shows the rows it moved to.
+  void move_view(const ViewRequest& request);
   void set_scrollbar();
   void selection_changed();
   void key(const std::string& keysym);
@@ -119,14 +122,16 @@ class TableTreeview : public TableView {
   // the wheel, the selection, the keys and the theme's changes.
   tk::Command view_command_, resized_command_, wheel_command_, selected_command_, keys_command_,
       restyled_command_;
-  ItemView view_;                 // over the list's display height, in rows
+  // Over the list's display height: rows of the treeview's row height, as
+  // many pixels in view as the rows wholly seen take.
+  ScrollAxis view_;
   std::size_t display_rows_ = 0;  // the list's height in rows
   int tree_rows_ = 0;  // the treeview's own height in rows (the last may be hidden)
   int heading_height_ = 0;
   int row_height_ = 1;
   int canvas_inset_ = 0;  // the canvas's highlight and border, on each side
   int window_w_ = -1, window_h_ = -1;  // the window item's size, as last set
-  ViewFractions bar_{-1, -1};  // the vertical scrollbar, as last set
+  std::pair<double, double> bar_{-1, -1};  // the vertical scrollbar, as last set
   std::size_t rendered_first_ = 0;  // first row in view when the treeview was last filled
   bool dirty_ = true;  // rows in view changed since then
   bool marks_dirty_ = true;  // the selection or the keyboard's row may differ from the treeview's
