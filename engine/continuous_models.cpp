@@ -136,14 +136,14 @@ TraitData trait_data(const ContinuousData& d) {
 
 // The model actually fitted: the saturated model of a measured trait is
 // the richest of the families.
-ModelSpec effective(const ModelSpec& spec, int format) {
-  if (!spec.saturated) return spec;
+ModelForm effective(const ModelForm& form, int format) {
+  if (!form.saturated) return form;
   if (format == 4) return {ChoicePart::separate, CompetitionPart::both, false};
   return {ChoicePart::choice, CompetitionPart::none, false};
 }
 
-std::string continuous_terms(const ModelSpec& spec, int format) {
-  const ModelSpec m = effective(spec, format);
+std::string continuous_terms(const ModelForm& form, int format) {
+  const ModelForm m = effective(form, format);
   std::string out;
   const auto add = [&](const char* t) {
     if (!out.empty()) out += ", ";
@@ -165,7 +165,7 @@ struct Layout {
   std::vector<ParameterLabel> labels;
 };
 
-Layout layout_of(const ModelSpec& m) {
+Layout layout_of(const ModelForm& m) {
   Layout l;
   const auto add = [&](int& at, const char* name, ParameterKind kind) {
     at = l.k++;
@@ -266,20 +266,20 @@ Eigen::VectorXd ascent_step(const Eigen::MatrixXd& info, const Eigen::VectorXd& 
   return solve_semidefinite(fixed, g);
 }
 
-ModelResult base_result(const ModelSpec& spec, int format) {
+ModelResult base_result(const ModelForm& form, int format) {
   ModelResult r;
-  r.spec = spec;
-  r.name = model_name(spec);
-  r.terms = continuous_terms(spec, format);
+  r.form = form;
+  r.name = model_name(form);
+  r.terms = continuous_terms(form, format);
   return r;
 }
 
 }  // namespace
 
-ModelResult fit_continuous_model(const ModelSpec& spec, const ContinuousData& data, const FitControl& control,
+ModelResult fit_continuous_model(const ModelForm& form, const ContinuousData& data, const FitControl& control,
                                  double random_log_likelihood) {
-  ModelResult r = base_result(spec, data.format);
-  const ModelSpec m = effective(spec, data.format);
+  ModelResult r = base_result(form, data.format);
+  const ModelForm m = effective(form, data.format);
   const Layout l = layout_of(m);
   r.k = l.k;
   if (m.choice == ChoicePart::asymmetric) {
@@ -400,26 +400,26 @@ ModelReport fit_continuous_models(const ContinuousData& raw, const Settings& s, 
                                            data.mated_females.size());
   report.sample_unit = data.format == 4 ? "population values and mated pairs" : "mated pairs";
 
-  std::vector<ModelSpec> specs;
+  std::vector<ModelForm> forms;
   if (data.format == 4) {
-    const ModelSpec richest{ChoicePart::separate, CompetitionPart::both, false};
-    for (const ModelSpec& spec : requested_models(s.models)) {
-      if (!(spec == richest)) specs.push_back(spec);
+    const ModelForm richest{ChoicePart::separate, CompetitionPart::both, false};
+    for (const ModelForm& form : requested_models(s.models)) {
+      if (!(form == richest)) forms.push_back(form);
     }
   } else {
     // Mated pairs alone: choice against none, whatever else is asked for.
-    specs.push_back(ModelSpec{});
-    for (const ModelSpec& spec : requested_models(s.models)) {
-      if (spec.saturated || spec.random_mating()) continue;
-      if (!(spec == ModelSpec{ChoicePart::choice, CompetitionPart::none, false})) specs.push_back(spec);
+    forms.push_back(ModelForm{});
+    for (const ModelForm& form : requested_models(s.models)) {
+      if (form.saturated || form.random_mating()) continue;
+      if (!(form == ModelForm{ChoicePart::choice, CompetitionPart::none, false})) forms.push_back(form);
     }
-    specs.insert(specs.begin() + 1, ModelSpec{ChoicePart::choice, CompetitionPart::none, false});
+    forms.insert(forms.begin() + 1, ModelForm{ChoicePart::choice, CompetitionPart::none, false});
   }
 
   double random_ll = kNoValue;
-  for (const ModelSpec& spec : specs) {
-    ModelResult r = fit_continuous_model(spec, data, control, random_ll);
-    if (spec.random_mating() && r.ranked()) {
+  for (const ModelForm& form : forms) {
+    ModelResult r = fit_continuous_model(form, data, control, random_ll);
+    if (form.random_mating() && r.ranked()) {
       random_ll = r.log_likelihood;
       r.lr_df = 0;
     }

@@ -17,7 +17,7 @@ namespace velutra::engine {
 // One model by Newton's method with step halving, started from random
 // mating's own maximum. The likelihood ratio against random mating is
 // filled in when `random_log_likelihood` is given; the criteria are not.
-ModelResult fit_continuous_model(const ModelSpec& spec, const ContinuousData& data, const FitControl& control = {},
+ModelResult fit_continuous_model(const ModelForm& form, const ContinuousData& data, const FitControl& control = {},
                                  double random_log_likelihood = kNoValue);
 
 // The models the settings' flags ask for, with random mating and the

@@ -12,7 +12,7 @@ constexpr CompetitionPart kCompetitionParts[] = {CompetitionPart::none, Competit
 
 }  // namespace
 
-std::vector<ModelSpec> requested_models(const std::array<bool, contract::models.size()>& flags) {
+std::vector<ModelForm> requested_models(const std::array<bool, contract::models.size()>& flags) {
   const auto flag = [&](contract::Model m) { return flags[static_cast<std::size_t>(m)]; };
   using M = contract::Model;
   const auto asked = [&](ChoicePart c, CompetitionPart m) {
@@ -25,45 +25,45 @@ std::vector<ModelSpec> requested_models(const std::array<bool, contract::models.
     if (c == ChoicePart::choice && m == CompetitionPart::both) return flag(M::double_);
     return false;
   };
-  std::vector<ModelSpec> out{ModelSpec{}};
+  std::vector<ModelForm> out{ModelForm{}};
   for (ChoicePart c : kChoiceParts) {
     for (CompetitionPart m : kCompetitionParts) {
       if (c == ChoicePart::none && m == CompetitionPart::none) continue;
-      if (asked(c, m)) out.push_back(ModelSpec{c, m, false});
+      if (asked(c, m)) out.push_back(ModelForm{c, m, false});
     }
   }
-  out.push_back(ModelSpec{ChoicePart::none, CompetitionPart::none, true});
+  out.push_back(ModelForm{ChoicePart::none, CompetitionPart::none, true});
   return out;
 }
 
-std::string model_name(const ModelSpec& spec) {
-  if (spec.saturated) return "Saturated";
-  if (spec.random_mating()) return "Random mating";
+std::string model_name(const ModelForm& form) {
+  if (form.saturated) return "Saturated";
+  if (form.random_mating()) return "Random mating";
   static const char* const choice[] = {"", "Choice", "Sep. choice", "Asym. choice"};
   static const char* const alone[] = {"", "Fem. comp.", "Male comp.", "Both comp."};
   static const char* const joined[] = {"", "fem. comp.", "male comp.", "both comp."};
-  const auto c = static_cast<std::size_t>(spec.choice);
-  const auto m = static_cast<std::size_t>(spec.competition);
+  const auto c = static_cast<std::size_t>(form.choice);
+  const auto m = static_cast<std::size_t>(form.competition);
   if (c == 0) return alone[m];
   if (m == 0) return choice[c];
   return std::string(choice[c]) + " + " + joined[m];
 }
 
-std::string model_label(const ModelSpec& spec) {
-  if (spec.choice == ChoicePart::none || spec.competition == CompetitionPart::none) return model_name(spec);
+std::string model_label(const ModelForm& form) {
+  if (form.choice == ChoicePart::none || form.competition == CompetitionPart::none) return model_name(form);
   static const char* const choice[] = {"", "Choice", "Sep.", "Asym."};
   static const char* const competition[] = {"", "F", "M", "FM"};
-  return std::string(choice[static_cast<std::size_t>(spec.choice)]) + " + " +
-         competition[static_cast<std::size_t>(spec.competition)];
+  return std::string(choice[static_cast<std::size_t>(form.choice)]) + " + " +
+         competition[static_cast<std::size_t>(form.competition)];
 }
 
-std::string model_key(const ModelSpec& spec) {
-  if (spec.saturated) return "saturated";
-  if (spec.random_mating()) return "random";
+std::string model_key(const ModelForm& form) {
+  if (form.saturated) return "saturated";
+  if (form.random_mating()) return "random";
   static const char* const choice[] = {"", "choice", "separate", "asymmetric"};
   static const char* const competition[] = {"", "female", "male", "both"};
-  const auto c = static_cast<std::size_t>(spec.choice);
-  const auto m = static_cast<std::size_t>(spec.competition);
+  const auto c = static_cast<std::size_t>(form.choice);
+  const auto m = static_cast<std::size_t>(form.competition);
   if (c == 0) return competition[m];
   if (m == 0) return choice[c];
   return std::string(choice[c]) + "+" + competition[m];
@@ -71,11 +71,11 @@ std::string model_key(const ModelSpec& spec) {
 
 std::string type_label(int index) { return "T" + std::to_string(index + 1); }
 
-std::vector<ParameterLabel> discrete_parameters(const ModelSpec& spec, int K1, int K2) {
+std::vector<ParameterLabel> discrete_parameters(const ModelForm& form, int K1, int K2) {
   std::vector<ParameterLabel> out;
-  if (spec.saturated) return out;
+  if (form.saturated) return out;
   const int K = std::min(K1, K2);
-  switch (spec.choice) {
+  switch (form.choice) {
     case ChoicePart::none:
       break;
     case ChoicePart::choice:
@@ -93,19 +93,19 @@ std::vector<ParameterLabel> discrete_parameters(const ModelSpec& spec, int K1, i
       }
       break;
   }
-  if (spec.female_competition()) {
+  if (form.female_competition()) {
     for (int i = 1; i < K1; ++i) out.push_back({"a(" + type_label(i) + ")", ParameterKind::female_competition, i});
   }
-  if (spec.male_competition()) {
+  if (form.male_competition()) {
     for (int j = 1; j < K2; ++j) out.push_back({"b(" + type_label(j) + ")", ParameterKind::male_competition, -1, j});
   }
   return out;
 }
 
-std::vector<std::vector<DesignEntry>> discrete_design(const ModelSpec& spec, int K1, int K2) {
+std::vector<std::vector<DesignEntry>> discrete_design(const ModelForm& form, int K1, int K2) {
   std::vector<std::vector<DesignEntry>> cells(static_cast<std::size_t>(K1) * K2);
-  if (spec.saturated) return cells;
-  const std::vector<ParameterLabel> labels = discrete_parameters(spec, K1, K2);
+  if (form.saturated) return cells;
+  const std::vector<ParameterLabel> labels = discrete_parameters(form, K1, K2);
   for (std::size_t p = 0; p < labels.size(); ++p) {
     const ParameterLabel& l = labels[p];
     const int at = static_cast<int>(p);
@@ -136,19 +136,19 @@ std::vector<std::vector<DesignEntry>> discrete_design(const ModelSpec& spec, int
   return cells;
 }
 
-std::string discrete_terms(const ModelSpec& spec) {
-  if (spec.saturated) return "one per cell";
-  if (spec.random_mating()) return "none";
+std::string discrete_terms(const ModelForm& form) {
+  if (form.saturated) return "one per cell";
+  if (form.random_mating()) return "none";
   std::string out;
   const auto add = [&](const char* t) {
     if (!out.empty()) out += ", ";
     out += t;
   };
-  if (spec.choice == ChoicePart::choice) add("c");
-  if (spec.choice == ChoicePart::separate) add("c_i");
-  if (spec.choice == ChoicePart::asymmetric) add("c, d_ij");
-  if (spec.female_competition()) add("a_i");
-  if (spec.male_competition()) add("b_j");
+  if (form.choice == ChoicePart::choice) add("c");
+  if (form.choice == ChoicePart::separate) add("c_i");
+  if (form.choice == ChoicePart::asymmetric) add("c, d_ij");
+  if (form.female_competition()) add("a_i");
+  if (form.male_competition()) add("b_j");
   return out;
 }
 

@@ -16,7 +16,7 @@ namespace velutra::engine {
 enum class ChoicePart { none, choice, separate, asymmetric };
 enum class CompetitionPart { none, female, male, both };
 
-struct ModelSpec {
+struct ModelForm {
   ChoicePart choice = ChoicePart::none;
   CompetitionPart competition = CompetitionPart::none;
   bool saturated = false;
@@ -26,7 +26,7 @@ struct ModelSpec {
     return competition == CompetitionPart::female || competition == CompetitionPart::both;
   }
   bool male_competition() const { return competition == CompetitionPart::male || competition == CompetitionPart::both; }
-  bool operator==(const ModelSpec&) const = default;
+  bool operator==(const ModelForm&) const = default;
 };
 
 // The models a set of model flags (in command-line order) asks for: random
@@ -34,15 +34,15 @@ struct ModelSpec {
 // in the order above, each with its competition parts), the saturated model
 // last; each once. "-models_none" asks for nothing beyond the two that are
 // always fitted, and adds nothing when given with other flags.
-std::vector<ModelSpec> requested_models(const std::array<bool, contract::models.size()>& flags);
+std::vector<ModelForm> requested_models(const std::array<bool, contract::models.size()>& flags);
 
 // "Random mating", "Choice + both comp.", "Saturated": short, for tables.
-std::string model_name(const ModelSpec& spec);
+std::string model_name(const ModelForm& form);
 // The same, short enough for the first column of a table in the results
 // pane: a choice part with competition reads "Asym. + FM".
-std::string model_label(const ModelSpec& spec);
+std::string model_label(const ModelForm& form);
 // "random", "choice+both", "saturated": stable keys for fixture files.
-std::string model_key(const ModelSpec& spec);
+std::string model_key(const ModelForm& form);
 
 // What a parameter stands for; the first five belong to discrete tables,
 // the rest to measured traits.
@@ -75,7 +75,7 @@ std::string type_label(int index);
 // The parameters of a model of a K1 x K2 table, in fit order: the choice
 // part, then female competition, then male competition. Needs K1 == K2 for
 // any choice part.
-std::vector<ParameterLabel> discrete_parameters(const ModelSpec& spec, int K1, int K2);
+std::vector<ParameterLabel> discrete_parameters(const ModelForm& form, int K1, int K2);
 
 // One term of the log weight of a cell: parameter `parameter` enters with
 // `sign` (+1 or -1).
@@ -85,9 +85,9 @@ struct DesignEntry {
 };
 
 // For each cell, row by row, the terms of its log weight (at most four).
-std::vector<std::vector<DesignEntry>> discrete_design(const ModelSpec& spec, int K1, int K2);
+std::vector<std::vector<DesignEntry>> discrete_design(const ModelForm& form, int K1, int K2);
 
 // "c, a_i, b_j": the terms a model holds, for the table of models.
-std::string discrete_terms(const ModelSpec& spec);
+std::string discrete_terms(const ModelForm& form);
 
 }  // namespace velutra::engine

@@ -180,12 +180,12 @@ ModelResult not_fitted(ModelResult r, std::string reason) {
 
 }  // namespace
 
-ModelResult fit_discrete_model(const ModelSpec& spec, const DiscreteTable& t, const std::vector<double>& p,
+ModelResult fit_discrete_model(const ModelForm& form, const DiscreteTable& t, const std::vector<double>& p,
                                const std::vector<double>& q, const FitControl& control) {
   ModelResult r;
-  r.spec = spec;
-  r.name = model_name(spec);
-  r.terms = discrete_terms(spec);
+  r.form = form;
+  r.name = model_name(form);
+  r.terms = discrete_terms(form);
   const int K1 = t.K1, K2 = t.K2;
 
   double n = 0.0, Z0 = 0.0;
@@ -206,7 +206,7 @@ ModelResult fit_discrete_model(const ModelSpec& spec, const DiscreteTable& t, co
   }
   log_coefficient += std::lgamma(n + 1.0);
 
-  if (spec.saturated) {
+  if (form.saturated) {
     // m_c = n_c / n; every cell that holds matings or could hold them is free.
     r.k = std::max(0, holding - 1);
     double ll = log_coefficient, half_G = 0.0;
@@ -228,14 +228,14 @@ ModelResult fit_discrete_model(const ModelSpec& spec, const DiscreteTable& t, co
   if (!impossible.empty()) {
     return not_fitted(r, "it cannot give matings to " + listing(impossible) + ", where a type was absent before mating");
   }
-  const std::vector<ParameterLabel> labels = discrete_parameters(spec, K1, K2);
+  const std::vector<ParameterLabel> labels = discrete_parameters(form, K1, K2);
   const int k = static_cast<int>(labels.size());
   r.k = k;
   r.lr_df = k;
-  if (spec.choice != ChoicePart::none && K1 != K2) {
+  if (form.choice != ChoicePart::none && K1 != K2) {
     return not_fitted(r, "choice terms need as many female as male types");
   }
-  const auto design = discrete_design(spec, K1, K2);
+  const auto design = discrete_design(form, K1, K2);
   if (k > possible - 1) {
     const int free = std::max(0, possible - 1);
     return not_fitted(r, std::to_string(k) + (k == 1 ? " parameter" : " parameters") + " but only " +
@@ -394,17 +394,17 @@ ModelReport fit_discrete_models(const DiscreteTable& t, const Settings& s, const
   for (std::int64_t v : t.counts) report.sample_size += static_cast<double>(v);
   report.sample_unit = "matings";
 
-  for (const ModelSpec& spec : requested_models(s.models)) {
-    if (!premating && spec.competition != CompetitionPart::none) {
+  for (const ModelForm& form : requested_models(s.models)) {
+    if (!premating && form.competition != CompetitionPart::none) {
       ModelResult r;
-      r.spec = spec;
-      r.name = model_name(spec);
-      r.terms = discrete_terms(spec);
-      r.k = static_cast<int>(discrete_parameters(spec, t.K1, t.K2).size());
+      r.form = form;
+      r.name = model_name(form);
+      r.terms = discrete_terms(form);
+      r.k = static_cast<int>(discrete_parameters(form, t.K1, t.K2).size());
       report.models.push_back(not_fitted(r, "competition needs premating numbers"));
       continue;
     }
-    ModelResult r = fit_discrete_model(spec, t, p, q, control);
+    ModelResult r = fit_discrete_model(form, t, p, q, control);
     if (r.ranked()) set_criteria(r, report.sample_size);
     report.models.push_back(std::move(r));
   }

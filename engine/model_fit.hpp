@@ -22,7 +22,7 @@ struct FitControl {
 // p_i q_j = 0 can hold no matings under any model but the saturated one.
 // The likelihood ratio against random mating under the same p and q is
 // filled in; the criteria are not.
-ModelResult fit_discrete_model(const ModelSpec& spec, const DiscreteTable& table, const std::vector<double>& p,
+ModelResult fit_discrete_model(const ModelForm& form, const DiscreteTable& table, const std::vector<double>& p,
                                const std::vector<double>& q, const FitControl& control = {});
 
 // The models the settings' flags ask for, with random mating and the

@@ -25,7 +25,7 @@ const ModelResult* ModelReport::best() const {
 
 const ModelResult* ModelReport::find(const std::string& key) const {
   for (const ModelResult& m : models) {
-    if (model_key(m.spec) == key) return &m;
+    if (model_key(m.form) == key) return &m;
   }
   return nullptr;
 }

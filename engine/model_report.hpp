@@ -30,7 +30,7 @@ struct ParameterEstimate {
 };
 
 struct ModelResult {
-  ModelSpec spec;
+  ModelForm form;
   std::string name;
   std::string terms;
   int k = 0;  // free parameters

@@ -133,7 +133,7 @@ std::string lr_p_text(double p) {
 
 // The model's name in a table's first column, starred on the boundary.
 std::string table_label(const ModelResult& m) {
-  return model_label(m.spec) + (m.status == FitStatus::boundary ? " *" : "");
+  return model_label(m.form) + (m.status == FitStatus::boundary ? " *" : "");
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ std::string model_section(const ModelReport& report, const Settings& s) {
     TextTable terms({"Model", "Terms"});
     for (const ModelResult* m : ranked) {
       any_boundary = any_boundary || m->status == FitStatus::boundary;
-      combined = combined || model_label(m->spec) != m->name;
+      combined = combined || model_label(m->form) != m->name;
       t.add_row({table_label(*m), std::to_string(m->k), criterion_text(m->AIC), criterion_text(m->KIC),
                  criterion_text(m->BIC), criterion_text(m->delta), fixed(m->weight, 3), std::to_string(m->rank),
                  criterion_text(m->log_likelihood)});
@@ -216,7 +216,7 @@ std::string model_section(const ModelReport& report, const Settings& s) {
 
   if (best) {
     out += "\nBEST MODEL\n" + paragraph("By " + ic + ": " + best->name + ", weight " + fixed(best->weight, 2) + ".");
-    if (best->spec.random_mating()) {
+    if (best->form.random_mating()) {
       out += paragraph("Random mating fits best: no term improves the fit enough to earn its parameters.");
     } else if (best->parameters.empty()) {
       out += paragraph("The saturated model fits best: none of the fitted families describes the table; the pair "

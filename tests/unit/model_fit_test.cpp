@@ -335,7 +335,7 @@ TEST(ModelFit, TypesAbsentBeforeMating) {
 TEST(ModelFamilies, FlagsAskForModels) {
   const auto keys = [](std::array<bool, 8> flags) {
     std::string out;
-    for (const ModelSpec& m : requested_models(flags)) out += (out.empty() ? "" : " ") + model_key(m);
+    for (const ModelForm& m : requested_models(flags)) out += (out.empty() ? "" : " ") + model_key(m);
     return out;
   };
   struct Case {
