@@ -23,6 +23,18 @@ bool LineReader::fill() {
   return got > 0;
 }
 
+namespace {
+
+// The first LF or CR among `n` bytes, or null.
+const char* first_line_end(const char* begin, std::size_t n) {
+  const void* lf = std::memchr(begin, '\n', n);
+  const void* cr = std::memchr(begin, '\r', n);
+  if (lf && cr) return static_cast<const char*>(lf < cr ? lf : cr);
+  return static_cast<const char*>(lf ? lf : cr);
+}
+
+}  // namespace
+
 LineReader::Status LineReader::cut_line(std::string& line) {
   line.assign(buffer_, pos_, max_line_);
   pos_ += max_line_;
@@ -31,11 +43,7 @@ LineReader::Status LineReader::cut_line(std::string& line) {
   for (;;) {
     const char* begin = buffer_.data() + pos_;
     const std::size_t left = buffer_.size() - pos_;
-    const void* lf = std::memchr(begin, '\n', left);
-    const void* cr = std::memchr(begin, '\r', left);
-    const char* stop = nullptr;
-    if (lf && cr) stop = static_cast<const char*>(lf < cr ? lf : cr);
-    else stop = static_cast<const char*>(lf ? lf : cr);
+    const char* stop = first_line_end(begin, left);
     if (stop) {
       std::size_t after = static_cast<std::size_t>(stop - buffer_.data()) + 1;
       if (*stop == '\r' && after == buffer_.size() && !eof_) {
@@ -66,11 +74,7 @@ LineReader::Status LineReader::next(std::string& line) {
   for (;;) {
     const char* begin = buffer_.data() + scan;
     const std::size_t left = buffer_.size() - scan;
-    const void* lf = std::memchr(begin, '\n', left);
-    const void* cr = std::memchr(begin, '\r', left);
-    const char* stop = nullptr;
-    if (lf && cr) stop = static_cast<const char*>(lf < cr ? lf : cr);
-    else stop = static_cast<const char*>(lf ? lf : cr);
+    const char* stop = first_line_end(begin, left);
 
     if (stop) {
       const std::size_t at = static_cast<std::size_t>(stop - buffer_.data());

@@ -4,23 +4,13 @@
 #include <numeric>
 
 #include "engine/summary_picture.hpp"
+#include "engine_tables.hpp"
 
 namespace velutra::engine {
 namespace {
 
 Settings settings_for(const std::string& file) {
   return std::get<Settings>(parse_command_line({"-path", "/d/", "-input", file}));
-}
-
-DiscreteTable premating_table() {
-  DiscreteTable t;
-  t.format = 0;
-  t.K1 = 2;
-  t.K2 = 3;
-  t.counts = {30, 5, 4, 6, 25, 8};
-  t.female_premating = {11, 8};
-  t.male_premating = {10, 12, 9};
-  return t;
 }
 
 DiscreteResults analysed(const DiscreteTable& t, long iterations, int threads, bool keep) {
@@ -36,8 +26,8 @@ std::int64_t total(const Histogram& h) { return std::accumulate(h.bins.begin(), 
 // Every iteration lands in a bin, whatever the threads; its values are kept
 // only when asked for, in iteration order, the same for any threads.
 TEST(ResampledStatistics, HistogramsHoldEveryIterationAndValuesOnlyWhenAsked) {
-  const DiscreteResults one = analysed(premating_table(), 9000, 1, true);
-  const DiscreteResults eight = analysed(premating_table(), 9000, 8, true);
+  const DiscreteResults one = analysed(testing::format2_table(), 9000, 1, true);
+  const DiscreteResults eight = analysed(testing::format2_table(), 9000, 8, true);
   for (const GTest* g : {&one.random_mating, &one.isolation, &one.selection}) {
     EXPECT_EQ(total(g->resampled), 9000);
     EXPECT_EQ(g->resampled.bins.size(), 50u);
@@ -52,7 +42,7 @@ TEST(ResampledStatistics, HistogramsHoldEveryIterationAndValuesOnlyWhenAsked) {
   const auto hits = std::count_if(kept.begin(), kept.end(), [&](double g) { return g >= one.isolation.G - 1e-9; });
   EXPECT_DOUBLE_EQ(one.isolation.p_randomization, (1.0 + static_cast<double>(hits)) / 9001.0);
 
-  const DiscreteResults lean = analysed(premating_table(), 9000, 2, false);
+  const DiscreteResults lean = analysed(testing::format2_table(), 9000, 2, false);
   EXPECT_TRUE(lean.random_mating.resampled_values.empty());
   EXPECT_TRUE(lean.isolation.resampled_values.empty());
   EXPECT_EQ(lean.isolation.resampled.bins, one.isolation.resampled.bins);
@@ -75,7 +65,7 @@ TEST(ResampledStatistics, HistogramsHoldEveryIterationAndValuesOnlyWhenAsked) {
 TEST(SummaryPicture, PlainSvgWithTheInputsTextEscaped) {
   EXPECT_EQ(xml_escaped("a<b>&\"c'\x01"), "a&lt;b&gt;&amp;&quot;c&apos;?");
   const std::string file = "<m&n> \"x\".txt";
-  DiscreteTable t = premating_table();
+  DiscreteTable t = testing::format2_table();
   t.female_names = {"<T1>", "T&2"};
   const std::string svg = discrete_picture(settings_for(file), t, analysed(t, 300, 2, false));
   EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);

@@ -12,6 +12,7 @@
 #include "engine/prose.hpp"
 #include "engine/summary.hpp"
 #include "engine/text_table.hpp"
+#include "engine_tables.hpp"
 
 namespace velutra::engine {
 namespace {
@@ -39,17 +40,6 @@ std::string flat(std::string text) {
   return text;
 }
 
-DiscreteTable format2() {
-  DiscreteTable t;
-  t.format = 2;
-  t.K1 = 2;
-  t.K2 = 3;
-  t.counts = {30, 5, 4, 6, 25, 8};
-  t.female_premating = {11, 8};
-  t.male_premating = {10, 12, 9};
-  return t;
-}
-
 DiscreteResults analysed(const Settings& s, const DiscreteTable& t, int threads = 2) {
   AnalysisOptions o;
   o.iterations = s.numiter;
@@ -75,7 +65,7 @@ void expect_fits_pane(const std::string& text) {
 
 TEST(DiscreteSummary, HeadlineConclusionSectionsAndSettings) {
   const Settings s = settings_for("mates.txt", {"-numiter", "2000", "-IC", "bic"});
-  const std::string text = discrete_text(s, format2());
+  const std::string text = discrete_text(s, testing::format2_table());
   const auto lines = lines_of(text);
   ASSERT_GT(lines.size(), 10u);
   EXPECT_EQ(lines[0], "mates.txt: 78 matings, 2 x 3 types");
@@ -103,8 +93,8 @@ TEST(DiscreteSummary, HeadlineConclusionSectionsAndSettings) {
 // its verdict column named by alpha, and its rows follow the randomization.
 TEST(DiscreteSummary, TablesAreTabSeparated) {
   const Settings s = settings_for("a.txt", {"-numiter", "500", "-SL", "0.010"});
-  const DiscreteResults r = analysed(s, format2());
-  const auto lines = lines_of(discrete_summary(s, format2(), r));
+  const DiscreteResults r = analysed(s, testing::format2_table());
+  const auto lines = lines_of(discrete_summary(s, testing::format2_table(), r));
   const auto g = std::find(lines.begin(), lines.end(), "G TESTS");
   ASSERT_LT(g + 4, lines.end());
   EXPECT_EQ(g[1], "Test\tG\tdf\tp chi2\tp rand\tp < 0.010");
@@ -144,11 +134,11 @@ TEST(DiscreteSummary, ConclusionForEachOutcome) {
   };
   const Settings s = settings_for("m.txt", {"-numiter", "100"});
   for (const Case& c : cases) {
-    DiscreteResults r = analysed(s, format2());
+    DiscreteResults r = analysed(s, testing::format2_table());
     r.random_mating.p_randomization = c.whole;
     r.isolation.p_randomization = c.isolation;
     r.selection.p_randomization = c.selection;
-    const std::string text = discrete_summary(s, format2(), r);
+    const std::string text = discrete_summary(s, testing::format2_table(), r);
     const auto lines = lines_of(text);
     EXPECT_EQ(lines[1], c.line2);
     const bool part_without_whole = c.whole >= 0.05 && (c.isolation < 0.05 || c.selection < 0.05);
@@ -160,7 +150,7 @@ TEST(DiscreteSummary, ConclusionForEachOutcome) {
 }
 
 TEST(DiscreteSummary, WithoutPrematingNumbersSaysOnlyIsolationIsMeasured) {
-  DiscreteTable t = format2();
+  DiscreteTable t = testing::format2_table();
   t.format = 3;
   t.female_premating.clear();
   t.male_premating.clear();
@@ -181,7 +171,7 @@ TEST(DiscreteSummary, WithoutPrematingNumbersSaysOnlyIsolationIsMeasured) {
 // randomization in line 2 and in the table.
 TEST(DiscreteSummary, WarnsWhenChiSquareAndRandomizationDisagree) {
   const Settings s = settings_for("m.txt", {"-numiter", "100"});
-  DiscreteTable t = format2();
+  DiscreteTable t = testing::format2_table();
   t.female_premating.clear();
   t.male_premating.clear();
   DiscreteResults r = analysed(s, t);
@@ -221,7 +211,7 @@ TEST(DiscreteSummary, PValueAtTheFloorSaysSo) {
       << text;
   EXPECT_TRUE(contains(flat(text), "0.0200 is the smallest p-value that 99 iterations can give"));
   EXPECT_FALSE(contains(discrete_text(settings_for("m.txt", {"-numiter", "99"}), [] {
-                          DiscreteTable weak = format2();
+                          DiscreteTable weak = testing::format2_table();
                           weak.counts = {5, 6, 5, 6, 5, 6};
                           return weak;
                         }()),
@@ -245,13 +235,13 @@ TEST(DiscreteSummary, ZeroCellsOfADivergenceAreNamed) {
                                    "replaced by -zeros (0.001) in the logarithm;"))
       << text;
   EXPECT_TRUE(contains(flat(text), "of J_PSI, whose value depends on -zeros."));
-  EXPECT_FALSE(contains(discrete_text(s, format2()), "depends on -zeros"));
+  EXPECT_FALSE(contains(discrete_text(s, testing::format2_table()), "depends on -zeros"));
 }
 
 // Types left out of a file are named with the names the file gave them,
 // and the types kept keep theirs.
 TEST(DiscreteSummary, LeftOutTypesAreNamed) {
-  DiscreteTable t = format2();
+  DiscreteTable t = testing::format2_table();
   t.K2 = 2;
   t.counts = {30, 4, 6, 8};
   t.male_premating = {10, 9};
@@ -276,8 +266,8 @@ TEST(HolmAdjustment, StepsDownAndSkipsUntestedEntries) {
 
 TEST(DiscreteSummary, PairTableShowsRawAndHolmPValues) {
   const Settings s = settings_for("m.txt", {"-numiter", "1000"});
-  const DiscreteResults r = analysed(s, format2());
-  const auto lines = lines_of(discrete_summary(s, format2(), r));
+  const DiscreteResults r = analysed(s, testing::format2_table());
+  const auto lines = lines_of(discrete_summary(s, testing::format2_table(), r));
   const auto head = std::find(lines.begin(), lines.end(), "PAIR INDICES");
   ASSERT_LT(head + 2, lines.end());
   EXPECT_EQ(head[1], "Pair\tCount\tf_ij\tPTI\tp(PTI)\tHolm\tPSI\tp(PSI)\tHolm\tPSS\tp(PSS)\tHolm");
@@ -293,7 +283,7 @@ TEST(DiscreteSummary, PairTableShowsRawAndHolmPValues) {
 // 20000 iterations span several blocks, so the threads share the work.
 TEST(DiscreteSummary, SameForOneAndEightThreads) {
   const Settings s = settings_for("mates.txt", {"-numiter", "20000"});
-  EXPECT_EQ(discrete_text(s, format2(), 1), discrete_text(s, format2(), 8));
+  EXPECT_EQ(discrete_text(s, testing::format2_table(), 1), discrete_text(s, testing::format2_table(), 8));
 
   ContinuousData d;
   d.format = 4;
@@ -378,13 +368,13 @@ TEST(Summary, FileNameIsMadePrintableAndFitsLineOne) {
   EXPECT_EQ(printable("a\nb\tc.txt"), "a?b?c.txt");
   EXPECT_EQ(printable("caf\xC3\xA9.txt"), "caf\xC3\xA9.txt");
   EXPECT_TRUE(is_valid_utf8(printable("bad\xFF\xFE.txt")));
-  const auto lines = lines_of(discrete_text(settings_for("x\ny.txt", {"-numiter", "10"}), format2()));
+  const auto lines = lines_of(discrete_text(settings_for("x\ny.txt", {"-numiter", "10"}), testing::format2_table()));
   EXPECT_EQ(lines[0], "x?y.txt: 78 matings, 2 x 3 types");
 
   std::string long_name;
   for (int k = 0; k < 30; ++k) long_name += "\xC3\xA9W";  // wide letters, two-byte characters
   long_name += ".txt";
-  const std::string text = discrete_text(settings_for(long_name, {"-numiter", "10"}), format2());
+  const std::string text = discrete_text(settings_for(long_name, {"-numiter", "10"}), testing::format2_table());
   const std::string line1 = lines_of(text)[0];
   EXPECT_TRUE(fits_pane(line1)) << line1;
   EXPECT_TRUE(is_valid_utf8(line1));
