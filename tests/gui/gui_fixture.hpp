@@ -78,10 +78,17 @@ class GuiTest : public ::testing::Test {
     interp().update_idletasks();
   }
 
-  // Waits for `condition`, processing events, for at most `timeout`.
+  // Waits for `condition`, processing events, for at most `timeout`. The
+  // X server is shared with the other tests running at the same time, so on
+  // a loaded machine an event can take seconds to come; the loop rests a
+  // millisecond between checks so that it does not take the processor from
+  // the server it waits for.
   bool wait_until(const std::function<bool()>& condition,
-                  std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
-    return testing::wait_until(condition, timeout, [this] { interp().update(); });
+                  std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    return testing::wait_until(condition, timeout, [this] {
+      interp().update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
   }
 
   // Gives `path` the keyboard focus and waits until it has it: another
