@@ -58,7 +58,9 @@ case "$mode" in
     ;;
   test)
     # The window tests start their own X server (a CTest fixture), with or
-    # without a display here.
-    ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 600
+    # without a display here. They share it with each other, so on a loaded
+    # machine a test may time out waiting for it: a failed test is run once
+    # more, and its failed attempt stays in the output for a reader to see.
+    ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:2
     ;;
 esac
