@@ -297,6 +297,7 @@ void TableFrame::measure() {
   for (int& h : row_h_) h += 2 * pad_;
   if (head_h_ > 0) head_h_ += 2 * pad_;
   if (head_w_ > 0) head_w_ += 2 * pad_;
+  if (R > 0 && C > 0) widen_for_long_texts();
 
   holder.destroy();
 
@@ -308,6 +309,51 @@ void TableFrame::measure() {
   rows_.scroll_to(first_r);
   cols_.scroll_to(first_c);
   measured_ = true;
+}
+
+void TableFrame::widen_for_long_texts() {
+  // An entry is sized for five characters; a cell holding more (a count of
+  // six digits, say) widens its column so the text shows whole rather than
+  // cut with no sign of it. Texts of five bytes or fewer are never longer
+  // than five characters and are not measured. A column grows at most to
+  // the room the visible area has beside the row headers: past that,
+  // scrolling in whole cells could not show it anyway.
+  const std::size_t R = static_cast<std::size_t>(nrows);
+  const std::size_t C = static_cast<std::size_t>(ncols);
+  std::vector<std::string> texts;
+  std::vector<std::size_t> columns;
+  for (std::size_t i = 0; i < R; ++i) {
+    for (std::size_t j = 0; j < C; ++j) {
+      if (i == 0 && j == 0) continue;  // the corner, in its bold font, below
+      const std::string_view text = texts_.at(i, j);
+      if (text.size() <= 5) continue;
+      texts.push_back(shown_cell_text(text));
+      columns.push_back(j);
+    }
+  }
+  const bool long_corner = texts_.at(0, 0).size() > 5;
+  if (texts.empty() && !long_corner) return;
+
+  // What an entry adds to its text: its width for five zeros, the unit its
+  // -width counts in, less the zeros themselves.
+  const int entry_w = entry_size(cell_look_[1 % (R * C)] & ~kLocked, false).first;
+  const std::vector<std::string_view> zeros{"00000"};
+  const int edge = std::stoi(canvas.cget("-highlightthickness"));
+  const int room = std::max(1, max_width_ - 2 * edge - head_w_);
+  if (!texts.empty()) {
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    const int extra = entry_w - interp_.text_widths(plain_font_, zeros)[0];
+    const std::vector<int> widths = interp_.text_widths(plain_font_, views);
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+      col_w_[columns[k]] = std::max(col_w_[columns[k]], std::min(room, widths[k] + extra + 2 * pad_));
+    }
+  }
+  if (long_corner) {
+    const std::string corner = shown_cell_text(texts_.at(0, 0));
+    const std::vector<std::string_view> text{corner};
+    const int extra = entry_size(cell_look_[0] & ~kLocked, true).first - interp_.text_widths(boldFont, zeros)[0];
+    col_w_[0] = std::max(col_w_[0], std::min(room, interp_.text_widths(boldFont, text)[0] + extra + 2 * pad_));
+  }
 }
 
 bool TableFrame::laid_out() const {

@@ -316,6 +316,23 @@ int Interp::scaled(int pixels_at_96_dpi) {
   return static_cast<int>(std::lround(pixels_at_96_dpi * screen_scale()));
 }
 
+std::vector<int> Interp::text_widths(const Obj& font, const std::vector<std::string_view>& texts) {
+  Tk_Font tk_font = Tk_AllocFontFromObj(interp_, Tk_MainWindow(interp_), font.get());
+  if (!tk_font) {
+    std::string message = Tcl_GetStringResult(interp_);
+    Tcl_ResetResult(interp_);
+    throw TclError(message);
+  }
+  std::vector<int> widths;
+  widths.reserve(texts.size());
+  for (const std::string_view text : texts) {
+    const std::string tcl = to_tcl_text(text);
+    widths.push_back(Tk_TextWidth(tk_font, tcl.data(), static_cast<int>(tcl.size())));
+  }
+  Tk_FreeFont(tk_font);
+  return widths;
+}
+
 std::string Interp::to_native(const std::string& utf8) const {
   const std::string tcl = to_tcl_text(utf8);
   Tcl_DString ds;

@@ -145,6 +145,12 @@ class Interp {
   // A size given in pixels of a 96-dpi screen, in pixels of this one.
   int scaled(int pixels_at_96_dpi);
 
+  // The width in pixels of each of `texts` (UTF-8, one line each) in `font`
+  // (any font description Tk takes), as Tk lays it out; one lookup of the
+  // font for them all, so many texts cost little more than their letters.
+  // Raises TclError for a font Tk does not know.
+  std::vector<int> text_widths(const Obj& font, const std::vector<std::string_view>& texts);
+
   // A UTF-8 path as the operating system's bytes (the system encoding).
   std::string to_native(const std::string& utf8) const;
 

@@ -136,6 +136,44 @@ TEST_F(TableFrameTest, HeadersAndCellsLineUpWithOnePixelAroundEach) {
   EXPECT_EQ(t->header_showing(true, 0)->cget("-background"), "lightgray");
 }
 
+// Cells are five characters wide; a longer text widens its column so that it
+// shows whole (the entry's view holds all of it), under a header as wide, and
+// a column of short texts keeps its width. A text too long for the area is
+// given at most the area's room.
+TEST_F(TableFrameTest, ALongTextWidensItsColumnToShowWhole) {
+  TableFrameOptions options;
+  options.col_headers = {"T1", "T2", "T3", "T4", "T5"};
+  options.row_headers = {"T1", "T2", "T3"};
+  const std::string very_long(300, '8');
+  const struct {
+    int row, col;
+    std::string text;
+  } cells[] = {{1, 1, "900001"}, {2, 1, "12"}, {1, 2, "1234567"}, {2, 2, "\xC3\xB1" "and\xC3\xBA" "es"}, {1, 3, "7"}, {1, 4, very_long}};
+  // Filled before it is placed, as a file's grid is.
+  room = tk::Widget::create(interp(), "toplevel", ".room");
+  auto t = std::make_unique<TableFrame>(interp(), room.path(), 3, 5, options);
+  for (const auto& c : cells) t->set_cell_value(c.row, c.col, c.text);
+  t->widget().grid({"-row", 1, "-column", 0});
+  settle();
+  ASSERT_TRUE(wait_until([&] { return t->scrollable_frame.winfo("ismapped") == "1"; }));
+
+  const int plain = box(*t, entry(*t, 1, 3)).w;
+  for (const int col : {1, 2}) {
+    SCOPED_TRACE(col);
+    EXPECT_GT(box(*t, entry(*t, 1, col)).w, plain);
+    EXPECT_EQ(box(*t, entry(*t, 1, col)).w, box(*t, *t->header_showing(true, col)).w);
+    for (const int row : {1, 2}) {
+      EXPECT_EQ(tk::split_list(interp(), entry(*t, row, col).call({"xview"})), (std::vector<std::string>{"0.0", "1.0"}))
+          << t->get_cell_value(row, col);
+    }
+  }
+  // The 300 eights get no more than the area beside the row headers.
+  const int space = std::stoi(t->canvas.cget("-width")) - box(*t, *t->header_showing(false, 1)).w;
+  bar(t->scroll_x, {"moveto", 1.0});
+  EXPECT_LE(box(*t, entry(*t, 1, 4)).w, space);
+  EXPECT_GT(box(*t, entry(*t, 1, 4)).w, space / 2);
+}
+
 TEST_F(TableFrameTest, HeaderTextsOfTheWrongCountNeitherCrashNorShift) {
   TableFrameOptions options;
   options.row_headers = {"only"};
