@@ -1,5 +1,6 @@
 #include "app/gui.hpp"
 
+#include <algorithm>
 #include <tk.h>
 
 #include <cmath>
@@ -238,8 +239,18 @@ void GUI::update_min_size() {
   // The root grid's request is what its content needs; the window's own size
   // is the one set on it, so the request is the floor to keep.
   interp.update_idletasks();
-  interp.call({"wm", "minsize", ".", interp.call({"winfo", "reqwidth", "."}),
-               interp.call({"winfo", "reqheight", "."})});
+  int width = std::stoi(interp.call({"winfo", "reqwidth", "."}));
+  int height = std::stoi(interp.call({"winfo", "reqheight", "."}));
+  // On a screen smaller than that floor the window must still fit, with room
+  // for the window manager's title bar and a desktop panel. It is then
+  // shorter than its content: the bottom strip keeps its own height (a row's
+  // minimum size), so the row of the tables and the results gives up the
+  // room, and RUN stays in sight while the results pane scrolls.
+  width = std::min(width, std::stoi(interp.call({"winfo", "screenwidth", "."})) - px(10));
+  height = std::min(height, std::stoi(interp.call({"winfo", "screenheight", "."})) - px(80));
+  const int strip = std::stoi(interp.call({"winfo", "reqheight", container5.path()})) + 2 * px(10);
+  interp.call({"grid", "rowconfigure", ".", 2, "-minsize", strip});
+  interp.call({"wm", "minsize", ".", std::max(1, width), std::max(1, height)});
 }
 
 void GUI::bind_shortcuts() {

@@ -159,6 +159,35 @@ TEST(PrivateScreen, At192DpiEverySizeOfTheLayoutIsTwiceItsSizeAt96Dpi) {
   }
 }
 
+// On a screen smaller than the window's content needs (800 x 600, with the
+// results shown), the window may still be made to fit the screen, as a
+// window manager does; the row of the tables gives up the room and RUN stays
+// whole inside the window.
+TEST(PrivateScreen, OnASmallScreenTheWindowFitsAndRunStaysInSight) {
+  PrivateScreen small("800x600x24", 96);
+  ASSERT_FALSE(small.name.empty()) << "Xvfb did not start";
+  WindowOn w(small);
+  GUI& gui = *w.gui;
+  TempFolder folder;
+  folder.write("VLT_Results/VTSummary_m.txt.out", "a summary\n");
+  gui.engine_folder = folder.path();
+  std::ostringstream console;
+  gui.console = &console;
+  gui.input.filename = "m.txt";
+  gui.show_results(folder / "engine", "");
+  ASSERT_TRUE(w.until([&] { return w.winfo("viewable", gui.run_button.path()) == 1; }));
+  // More than the screen holds at this size.
+  ASSERT_GT(w.winfo("reqheight", "."), 600 - 80);
+
+  gui.interp.call({"wm", "geometry", ".", "790x520+0+0"});
+  ASSERT_TRUE(w.until([&] { return w.winfo("height", ".") == 520; })) << w.winfo("height", ".");
+  gui.interp.update_idletasks();
+  const std::string run = gui.run_button.path();
+  EXPECT_LE(w.winfo("rooty", run) + w.winfo("height", run), w.winfo("rooty", ".") + 520);
+  EXPECT_EQ(w.winfo("height", run), w.winfo("reqheight", run));
+  EXPECT_GT(w.winfo("height", ".frame_borde4"), 100);
+}
+
 // ---- a run watched by a second client ----
 
 // The pixels of `colour` (0xRRGGBB) in a rectangle of a 24-bit screen.
