@@ -191,36 +191,43 @@ RandomMatingTally run_random_mating(const RandomMatingModel& m, long iterations,
 
 Tally run_isolation(const IsolationModel& m, long iterations, int threads, const Tally& zero) {
   return run_blocks(iterations, threads, Stream::isolation, zero, [&m] {
-    return [&m, cols = std::vector<std::int64_t>(m.cols.size())](Rng& rng, long first, long count, Tally& acc) mutable {
+    return [&m, cols = std::vector<std::int64_t>(m.cols.size()),
+            x = std::vector<std::int64_t>(m.observed_counts.size())](Rng& rng, long first, long count,
+                                                                    Tally& acc) mutable {
       const LogTables& logs = *m.logs;
       const double tol = tolerance(m.observed_sum);
+      const std::size_t K1 = static_cast<std::size_t>(m.K1), K2 = static_cast<std::size_t>(m.K2);
+      const std::size_t cells = K1 * K2;
       std::int64_t n = 0;
       for (std::int64_t v : m.cols) n += v;
       for (long it = 0; it < count; ++it) {
         std::copy(m.cols.begin(), m.cols.end(), cols.begin());
         std::int64_t pool = n;  // males not yet paired
-        double sum = 0.0;
-        for (int i = 0; i < m.K1; ++i) {
+        // The draws alone first: the tallies after them would crowd the
+        // registers the draws need.
+        for (std::size_t i = 0; i + 1 < K1; ++i) {
           std::int64_t draws = m.rows[i];
           std::int64_t rest = pool;  // males in columns j and after
-          for (int j = 0; j < m.K2; ++j) {
-            std::int64_t v;
-            if (i + 1 == m.K1) {
-              v = cols[j];  // the last row takes what is left
-            } else if (j + 1 == m.K2) {
-              v = draws;
-            } else {
-              v = draws > 0 ? sample_hypergeometric(rest, cols[j], draws, rng, logs) : 0;
-            }
+          std::int64_t* row = &x[i * K2];
+          for (std::size_t j = 0; j + 1 < K2; ++j) {
+            const std::int64_t v = draws > 0 ? sample_hypergeometric(rest, cols[j], draws, rng, logs) : 0;
             rest -= cols[j];
             cols[j] -= v;
             draws -= v;
-            if (v > 0) sum += logs.x_log_x(v);
-            const std::size_t k = static_cast<std::size_t>(i) * m.K2 + j;
-            acc.cell_up[k] += v >= m.observed_counts[k];
-            acc.cell_down[k] += v <= m.observed_counts[k];
+            row[j] = v;
           }
+          row[K2 - 1] = draws;
+          cols[K2 - 1] -= draws;
           pool -= m.rows[i];
+        }
+        std::copy(cols.begin(), cols.end(), &x[(K1 - 1) * K2]);  // the last row takes what is left
+        // Every count is at most n, inside the table; 0 ln 0 is 0.
+        const double* xlx = logs.x_log_x_values();
+        double sum = 0.0;
+        for (std::size_t k = 0; k < cells; ++k) sum += xlx[x[k]];
+        for (std::size_t k = 0; k < cells; ++k) {
+          acc.cell_up[k] += x[k] >= m.observed_counts[k];
+          acc.cell_down[k] += x[k] <= m.observed_counts[k];
         }
         acc.at_least += sum >= m.observed_sum - tol;
         const double G = 2.0 * (sum - m.margin_terms);

@@ -301,17 +301,42 @@ std::int64_t sample_hypergeometric_beyond_tables(std::int64_t total, std::int64_
   // mantissas' product lies in [1/16, 32), so the power of two is a normal
   // double (exponent above -1000) for any table the engine holds.
   const double at_mode = mantissas * std::bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52);
-  return invert_from_mode(
-      mode, at_mode, low, high,
-      [successes, draws, failures, inv](std::int64_t hi) {
-        return static_cast<double>(successes - hi) * static_cast<double>(draws - hi) *
-               (inv[hi + 1] * inv[failures - draws + hi + 1]);
-      },
-      [successes, draws, failures, inv](std::int64_t lo) {
-        return static_cast<double>(lo) * static_cast<double>(failures - draws + lo) *
-               (inv[successes - lo + 1] * inv[draws - lo + 1]);
-      },
-      rng);
+  // The walk of invert_from_mode with its factors stepped along instead of
+  // worked out from the value each time: P(k + 1) / P(k) is
+  // (successes - k)(draws - k) / ((k + 1)(failures - draws + k + 1)) and
+  // P(k - 1) / P(k) is k (failures - draws + k) / ((successes - k + 1)(draws - k + 1)).
+  double u = rng.uniform() - at_mode;
+  if (u < 0.0) return mode;
+  const double floor_mass = at_mode * kNegligible;
+  double up_a = static_cast<double>(successes - mode), up_b = static_cast<double>(draws - mode);
+  const double* up_c = inv + (mode + 1);
+  const double* up_d = inv + (failures - draws + mode + 1);
+  double down_a = static_cast<double>(mode), down_b = static_cast<double>(failures - draws + mode);
+  const double* down_c = inv + (successes - mode + 1);
+  const double* down_d = inv + (draws - mode + 1);
+  std::int64_t lo = mode, hi = mode;
+  double p_lo = at_mode, p_hi = at_mode;
+  for (;;) {
+    const bool up = hi < high && p_hi > floor_mass;
+    const bool down = lo > low && p_lo > floor_mass;
+    if (!up && !down) return mode;  // what is left is rounding
+    if (up) {
+      p_hi *= (up_a * up_b) * (*up_c++ * *up_d++);
+      up_a -= 1.0;
+      up_b -= 1.0;
+      ++hi;
+      u -= p_hi;
+      if (u < 0.0) return hi;
+    }
+    if (down) {
+      p_lo *= (down_a * down_b) * (*down_c++ * *down_d++);
+      down_a -= 1.0;
+      down_b -= 1.0;
+      --lo;
+      u -= p_lo;
+      if (u < 0.0) return lo;
+    }
+  }
 }
 
 }  // namespace velutra::engine
