@@ -6,7 +6,7 @@
 namespace velutra::engine {
 
 namespace {
-// The tables cover up to two million matings (72 MB); beyond that the
+// The tables cover up to two million matings (96 MB: three tables of 8 bytes and one of 24); beyond that the
 // values are computed, which is slower but exact.
 constexpr std::int64_t kMaxTable = std::int64_t(1) << 21;
 
