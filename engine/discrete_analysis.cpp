@@ -65,35 +65,26 @@ struct RandomMatingTally {
 };
 
 // Conditional binomials p_k / (p_k + ... + p_last) of a multinomial, each
-// with the modes of Binomial(m, p) for every m up to n when that table is
-// small enough to keep.
+// with its tables for every number of trials up to n when those are few
+// enough to index.
 struct ConditionalBinomials {
-  std::vector<BinomialP> p;
-  std::vector<std::vector<BinomialMode>> modes;
+  std::vector<BinomialDraws> p;
 
   ConditionalBinomials(const std::vector<double>& probabilities, std::int64_t n, const LogTables& logs) {
     const std::size_t k = probabilities.size();
     // Summed from the end, so that no subtraction loses the small ones.
     std::vector<double> rest(k + 1, 0.0);
     for (std::size_t i = k; i-- > 0;) rest[i] = rest[i + 1] + probabilities[i];
-    for (std::size_t i = 0; i < k; ++i) {
-      p.emplace_back(rest[i] > 0.0 ? std::min(1.0, probabilities[i] / rest[i]) : 0.0);
-    }
     constexpr std::int64_t kMaxEntries = std::int64_t(1) << 20;
-    if (static_cast<std::int64_t>(k) * (n + 1) <= kMaxEntries) {
-      modes.resize(k);
-      for (std::size_t i = 0; i + 1 < k; ++i) {
-        modes[i].resize(static_cast<std::size_t>(n) + 1);
-        for (std::int64_t m = 0; m <= n; ++m) modes[i][static_cast<std::size_t>(m)] = binomial_mode(m, p[i], logs);
-      }
+    const std::int64_t tabled = static_cast<std::int64_t>(k) * (n + 1) <= kMaxEntries ? n : 0;
+    p.reserve(k);
+    for (std::size_t i = 0; i < k; ++i) {
+      // The last one is never drawn: it takes what is left.
+      p.emplace_back(rest[i] > 0.0 ? std::min(1.0, probabilities[i] / rest[i]) : 0.0, i + 1 < k ? tabled : 0, logs);
     }
   }
 
-  std::int64_t draw(std::size_t i, std::int64_t m, Rng& rng, const LogTables& logs) const {
-    if (m <= 0) return 0;
-    if (!modes.empty()) return sample_binomial(m, p[i], modes[i][static_cast<std::size_t>(m)], rng, logs);
-    return sample_binomial(m, p[i], rng, logs);
-  }
+  std::int64_t draw(std::size_t i, std::int64_t m, Rng& rng) const { return p[i].draw(m, rng); }
 };
 
 struct RandomMatingModel {
@@ -132,6 +123,7 @@ RandomMatingTally run_random_mating(const RandomMatingModel& m, long iterations,
   const std::size_t cells = static_cast<std::size_t>(m.K1) * m.K2;
   return run_blocks(iterations, threads, Stream::random_mating, zero, [&m, cells] {
     return [&m, cells, x = std::vector<std::int64_t>(cells), r = std::vector<std::int64_t>(m.K1),
+            rest = std::vector<std::int64_t>(m.K1),
             c = std::vector<std::int64_t>(m.K2)](Rng& rng, long first, long count, RandomMatingTally& acc) mutable {
       const LogTables& logs = *m.logs;
       const double tol_g = tolerance(m.observed_G_half);
@@ -140,36 +132,42 @@ RandomMatingTally run_random_mating(const RandomMatingModel& m, long iterations,
       for (long it = 0; it < count; ++it) {
         std::int64_t left = m.n;
         for (std::size_t i = 0; i + 1 < K1; ++i) {
-          r[i] = m.rows->draw(i, left, rng, logs);
+          r[i] = m.rows->draw(i, left, rng);
           left -= r[i];
         }
         r[K1 - 1] = left;
+        // Column by column across the rows: the rows' draws do not wait on
+        // each other, so the processor overlaps them.
+        std::copy(r.begin(), r.end(), rest.begin());
+        for (std::size_t j = 0; j + 1 < K2; ++j) {
+          const BinomialDraws& column = m.cols->p[j];
+          for (std::size_t i = 0; i < K1; ++i) {
+            const std::int64_t v = column.draw(rest[i], rng);
+            x[i * K2 + j] = v;
+            rest[i] -= v;
+          }
+        }
+        for (std::size_t i = 0; i < K1; ++i) x[i * K2 + K2 - 1] = rest[i];
+        // Every count is at most n, inside the tables. An empty cell adds
+        // 0 ln 0 - 0 = 0, so no cell needs a test.
+        const double* xlx = logs.x_log_x_values();
         std::fill(c.begin(), c.end(), 0);
         double g = 0.0;
         for (std::size_t i = 0; i < K1; ++i) {
-          std::int64_t in_row = r[i];
-          std::int64_t* row = &x[i * K2];
-          for (std::size_t j = 0; j + 1 < K2; ++j) {
-            row[j] = m.cols->draw(j, in_row, rng, logs);
-            in_row -= row[j];
-          }
-          row[K2 - 1] = in_row;
+          const std::int64_t* row = &x[i * K2];
+          const double* log_expected = &m.log_expected[i * K2];
           for (std::size_t j = 0; j < K2; ++j) {
-            const std::int64_t v = row[j];
-            const std::size_t k = i * K2 + j;
-            if (v > 0) g += logs.x_log_x(v) - static_cast<double>(v) * m.log_expected[k];
-            c[j] += v;
-            acc.mating.cell_up[k] += v >= m.observed_counts[k];
-            acc.mating.cell_down[k] += v <= m.observed_counts[k];
+            g += xlx[row[j]] - static_cast<double>(row[j]) * log_expected[j];
+            c[j] += row[j];
           }
+        }
+        for (std::size_t k = 0; k < cells; ++k) {
+          acc.mating.cell_up[k] += x[k] >= m.observed_counts[k];
+          acc.mating.cell_down[k] += x[k] <= m.observed_counts[k];
         }
         double s = 0.0;
-        for (std::size_t i = 0; i < K1; ++i) {
-          if (r[i] > 0) s += logs.x_log_x(r[i]) - static_cast<double>(r[i]) * m.log_row[i];
-        }
-        for (std::size_t j = 0; j < K2; ++j) {
-          if (c[j] > 0) s += logs.x_log_x(c[j]) - static_cast<double>(c[j]) * m.log_col[j];
-        }
+        for (std::size_t i = 0; i < K1; ++i) s += xlx[r[i]] - static_cast<double>(r[i]) * m.log_row[i];
+        for (std::size_t j = 0; j < K2; ++j) s += xlx[c[j]] - static_cast<double>(c[j]) * m.log_col[j];
         acc.mating.at_least += g >= m.observed_G_half - tol_g;
         acc.selection.at_least += s >= m.observed_sel_half - tol_s;
         acc.mating.histogram.add(2.0 * g);
@@ -193,36 +191,43 @@ RandomMatingTally run_random_mating(const RandomMatingModel& m, long iterations,
 
 Tally run_isolation(const IsolationModel& m, long iterations, int threads, const Tally& zero) {
   return run_blocks(iterations, threads, Stream::isolation, zero, [&m] {
-    return [&m, cols = std::vector<std::int64_t>(m.cols.size())](Rng& rng, long first, long count, Tally& acc) mutable {
+    return [&m, cols = std::vector<std::int64_t>(m.cols.size()),
+            x = std::vector<std::int64_t>(m.observed_counts.size())](Rng& rng, long first, long count,
+                                                                    Tally& acc) mutable {
       const LogTables& logs = *m.logs;
       const double tol = tolerance(m.observed_sum);
+      const std::size_t K1 = static_cast<std::size_t>(m.K1), K2 = static_cast<std::size_t>(m.K2);
+      const std::size_t cells = K1 * K2;
       std::int64_t n = 0;
       for (std::int64_t v : m.cols) n += v;
       for (long it = 0; it < count; ++it) {
         std::copy(m.cols.begin(), m.cols.end(), cols.begin());
         std::int64_t pool = n;  // males not yet paired
-        double sum = 0.0;
-        for (int i = 0; i < m.K1; ++i) {
+        // The draws alone first: the tallies after them would crowd the
+        // registers the draws need.
+        for (std::size_t i = 0; i + 1 < K1; ++i) {
           std::int64_t draws = m.rows[i];
           std::int64_t rest = pool;  // males in columns j and after
-          for (int j = 0; j < m.K2; ++j) {
-            std::int64_t v;
-            if (i + 1 == m.K1) {
-              v = cols[j];  // the last row takes what is left
-            } else if (j + 1 == m.K2) {
-              v = draws;
-            } else {
-              v = draws > 0 ? sample_hypergeometric(rest, cols[j], draws, rng, logs) : 0;
-            }
+          std::int64_t* row = &x[i * K2];
+          for (std::size_t j = 0; j + 1 < K2; ++j) {
+            const std::int64_t v = draws > 0 ? sample_hypergeometric(rest, cols[j], draws, rng, logs) : 0;
             rest -= cols[j];
             cols[j] -= v;
             draws -= v;
-            if (v > 0) sum += logs.x_log_x(v);
-            const std::size_t k = static_cast<std::size_t>(i) * m.K2 + j;
-            acc.cell_up[k] += v >= m.observed_counts[k];
-            acc.cell_down[k] += v <= m.observed_counts[k];
+            row[j] = v;
           }
+          row[K2 - 1] = draws;
+          cols[K2 - 1] -= draws;
           pool -= m.rows[i];
+        }
+        std::copy(cols.begin(), cols.end(), &x[(K1 - 1) * K2]);  // the last row takes what is left
+        // Every count is at most n, inside the table; 0 ln 0 is 0.
+        const double* xlx = logs.x_log_x_values();
+        double sum = 0.0;
+        for (std::size_t k = 0; k < cells; ++k) sum += xlx[x[k]];
+        for (std::size_t k = 0; k < cells; ++k) {
+          acc.cell_up[k] += x[k] >= m.observed_counts[k];
+          acc.cell_down[k] += x[k] <= m.observed_counts[k];
         }
         acc.at_least += sum >= m.observed_sum - tol;
         const double G = 2.0 * (sum - m.margin_terms);

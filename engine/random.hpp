@@ -6,8 +6,11 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace velutra::engine {
@@ -93,7 +96,17 @@ class Rng {
   std::uint64_t s_[4];
 };
 
-// ln k!, k ln k and 1 / k, from tables up to a bound and computed beyond it.
+// k! as a mantissa in [0.5, 1) times a power of two, with the mantissa's
+// reciprocal: a ratio of factorials is then a few products and a sum of
+// exponents, with no exp() and no loss of the digits that a difference of
+// large logarithms loses.
+struct ScaledFactorial {
+  double mantissa = 1;
+  double inverse = 1;  // 1 / mantissa
+  std::int64_t exponent = 0;
+};
+
+// ln k!, k ln k, 1 / k and k!, from tables up to a bound and computed beyond it.
 class LogTables {
  public:
   explicit LogTables(std::int64_t up_to);
@@ -107,10 +120,17 @@ class LogTables {
   double inverse(std::int64_t k) const {
     return k < size_ ? inv_[static_cast<std::size_t>(k)] : 1.0 / static_cast<double>(k);
   }
+  // Whether the tables hold every value from 0 to k + 2, so that a caller
+  // whose arguments stay in that range may read them without checks.
+  bool covers(std::int64_t k) const { return k + 2 < size_; }
+  const double* inverses() const { return inv_.data(); }
+  const double* x_log_x_values() const { return xlx_.data(); }
+  const ScaledFactorial* factorials() const { return sf_.data(); }
 
  private:
   std::int64_t size_;
   std::vector<double> lf_, xlx_, inv_;
+  std::vector<ScaledFactorial> sf_;
 };
 
 // A binomial probability with the logarithms the sampler needs, worked out once.
@@ -176,33 +196,147 @@ inline std::int64_t sample_binomial(std::int64_t n, const BinomialP& bp, const B
       rng);
 }
 
+// Draws of Binomial(m, p) for one p and every m up to `max_trials`. The
+// first draw for an m builds what the later ones use: the distribution's
+// alias table (Walker's method: one 64-bit random number, one look-up and
+// one comparison a draw, however spread the distribution is) or, where that
+// table would be long, the mode and its mass for the walk above. Values
+// whose mass is below kNegligible of the mode's are left out, as the walk
+// leaves them. The tables are shared by the threads, and a table is the same
+// whichever thread builds it, so the draws never depend on the threads.
+// Beyond `max_trials` every draw walks from a mode worked out anew.
+class BinomialDraws {
+ public:
+  BinomialDraws(double p, std::int64_t max_trials, const LogTables& logs);
+  ~BinomialDraws();
+  BinomialDraws(BinomialDraws&&) noexcept;
+  BinomialDraws(const BinomialDraws&) = delete;
+  BinomialDraws& operator=(const BinomialDraws&) = delete;
+  BinomialDraws& operator=(BinomialDraws&&) = delete;
+
+  // The longest alias table built; a wider distribution walks.
+  static constexpr std::size_t kMaxAliasEntries = 256;
+
+  std::int64_t draw(std::int64_t m, Rng& rng) const {
+    if (m <= 0 || p_.p <= 0.0) return 0;
+    if (p_.p >= 1.0) return m;
+    if (m > max_trials_) return sample_binomial(m, p_, rng, *logs_);
+    const std::uint64_t* t = slots_[static_cast<std::size_t>(m)].load(std::memory_order_acquire);
+    if (t == nullptr) t = build(m);
+    const std::uint64_t size = t[kSize];
+    const auto low = static_cast<std::int64_t>(t[kLow]);
+    if (size == 0) {
+      return sample_binomial(m, p_, BinomialMode{low, std::bit_cast<double>(t[kMass])}, rng, *logs_);
+    }
+    // The high half of the product picks an entry, all entries alike; the
+    // low half is then uniform to within 2^-64 and settles the entry. The
+    // choice is made by a mask rather than a branch, which would be
+    // mispredicted as often as the alias is taken.
+    const Wide w = multiply_wide(rng.next(), size);
+    const std::uint64_t entry = t[kEntries + w.high];
+    const std::uint64_t own = 0 - static_cast<std::uint64_t>(w.low < (entry & ~kAliasMask));
+    return low + static_cast<std::int64_t>((w.high & own) | (entry & kAliasMask & ~own));
+  }
+
+  const BinomialP& p() const { return p_; }
+
+ private:
+  // A table is one block of words: its number of entries (0: the draws walk
+  // from the mode), its lowest value (or the mode, for a walk), the mode's
+  // mass (for a walk), then the entries. An entry keeps its own value when
+  // the low half of the draw is below its top 52 bits (a probability to
+  // 2^-52, a double's precision) and takes its alias, the offset in its low
+  // 12 bits, otherwise.
+  static constexpr std::size_t kSize = 0, kLow = 1, kMass = 2, kEntries = 3;
+  static constexpr std::uint64_t kAliasMask = 0xfff;
+  static_assert(kMaxAliasEntries <= kAliasMask + 1);
+  const std::uint64_t* build(std::int64_t m) const;
+
+  BinomialP p_;
+  std::int64_t max_trials_;
+  const LogTables* logs_;
+  std::unique_ptr<std::atomic<const std::uint64_t*>[]> slots_;  // by number of trials
+};
+
+// Successes in `draws` draws without replacement from `total` items of which
+// `successes` count. Past the log tables, this works with logarithms and exp().
+std::int64_t sample_hypergeometric_beyond_tables(std::int64_t total, std::int64_t successes, std::int64_t draws,
+                                                 Rng& rng, const LogTables& logs);
+
 // Successes in `draws` draws without replacement from `total` items of which
 // `successes` count.
-inline std::int64_t sample_hypergeometric(std::int64_t total, std::int64_t successes, std::int64_t draws,
-                                   Rng& rng, const LogTables& logs) {
+[[gnu::always_inline]] inline std::int64_t sample_hypergeometric(std::int64_t total, std::int64_t successes,
+                                                                 std::int64_t draws, Rng& rng, const LogTables& logs) {
   const std::int64_t failures = total - successes;
   const std::int64_t low = std::max<std::int64_t>(0, draws - failures);
   const std::int64_t high = std::min(draws, successes);
   if (low >= high) return low;
-  std::int64_t mode = static_cast<std::int64_t>((static_cast<double>(draws) + 1.0) *
-                                                (static_cast<double>(successes) + 1.0) /
-                                                (static_cast<double>(total) + 2.0));
+  if (!logs.covers(total)) return sample_hypergeometric_beyond_tables(total, successes, draws, rng, logs);
+  // Every argument below is from 0 to total + 2, inside the tables.
+  const double* inv = logs.inverses();
+  // The mode is the floor of (draws + 1)(successes + 1) / (total + 2). The
+  // product with a rounded inverse can fall just short of that quotient only
+  // where it is a whole number M, and then M - 1 is a mode as well.
+  std::int64_t mode = static_cast<std::int64_t>(static_cast<double>(draws + 1) *
+                                                static_cast<double>(successes + 1) *
+                                                inv[static_cast<std::size_t>(total + 2)]);
   mode = std::clamp(mode, low, high);
-  const auto lf = [&](std::int64_t k) { return logs.log_factorial(k); };
-  const double at_mode =
-      std::exp(lf(successes) - lf(mode) - lf(successes - mode) + lf(failures) - lf(draws - mode) -
-               lf(failures - draws + mode) - lf(total) + lf(draws) + lf(total - draws));
-  return invert_from_mode(
-      mode, at_mode, low, high,
-      [successes, draws, failures, &logs](std::int64_t hi) {
-        return static_cast<double>(successes - hi) * static_cast<double>(draws - hi) * logs.inverse(hi + 1) *
-               logs.inverse(failures - draws + hi + 1);
-      },
-      [successes, draws, failures, &logs](std::int64_t lo) {
-        return static_cast<double>(lo) * static_cast<double>(failures - draws + lo) *
-               logs.inverse(successes - lo + 1) * logs.inverse(draws - lo + 1);
-      },
-      rng);
+  // P(mode) = C(successes, mode) C(failures, draws - mode) / C(total, draws).
+  const ScaledFactorial* f = logs.factorials();
+  const ScaledFactorial& a = f[successes];
+  const ScaledFactorial& b = f[failures];
+  const ScaledFactorial& c = f[draws];
+  const ScaledFactorial& d = f[total - draws];
+  const ScaledFactorial& e = f[mode];
+  const ScaledFactorial& g = f[successes - mode];
+  const ScaledFactorial& h = f[draws - mode];
+  const ScaledFactorial& i = f[failures - draws + mode];
+  const ScaledFactorial& j = f[total];
+  const double mantissas =
+      ((a.mantissa * b.mantissa) * (c.mantissa * d.mantissa)) * ((e.inverse * g.inverse) * (h.inverse * i.inverse)) *
+      j.inverse;
+  const std::int64_t exponent = (a.exponent + b.exponent + c.exponent + d.exponent) -
+                                (e.exponent + g.exponent + h.exponent + i.exponent + j.exponent);
+  // P(mode) is at least one over the number of possible values and the
+  // mantissas' product lies in [1/16, 32), so the power of two is a normal
+  // double (exponent above -1000) for any table the engine holds.
+  const double at_mode = mantissas * std::bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52);
+  // The walk of invert_from_mode with its factors stepped along instead of
+  // worked out from the value each time: P(k + 1) / P(k) is
+  // (successes - k)(draws - k) / ((k + 1)(failures - draws + k + 1)) and
+  // P(k - 1) / P(k) is k (failures - draws + k) / ((successes - k + 1)(draws - k + 1)).
+  double u = rng.uniform() - at_mode;
+  if (u < 0.0) return mode;
+  const double floor_mass = at_mode * kNegligible;
+  double up_a = static_cast<double>(successes - mode), up_b = static_cast<double>(draws - mode);
+  const double* up_c = inv + (mode + 1);
+  const double* up_d = inv + (failures - draws + mode + 1);
+  double down_a = static_cast<double>(mode), down_b = static_cast<double>(failures - draws + mode);
+  const double* down_c = inv + (successes - mode + 1);
+  const double* down_d = inv + (draws - mode + 1);
+  std::int64_t lo = mode, hi = mode;
+  double p_lo = at_mode, p_hi = at_mode;
+  for (;;) {
+    const bool up = hi < high && p_hi > floor_mass;
+    const bool down = lo > low && p_lo > floor_mass;
+    if (!up && !down) return mode;  // what is left is rounding
+    if (up) {
+      p_hi *= (up_a * up_b) * (*up_c++ * *up_d++);
+      up_a -= 1.0;
+      up_b -= 1.0;
+      ++hi;
+      u -= p_hi;
+      if (u < 0.0) return hi;
+    }
+    if (down) {
+      p_lo *= (down_a * down_b) * (*down_c++ * *down_d++);
+      down_a -= 1.0;
+      down_b -= 1.0;
+      --lo;
+      u -= p_lo;
+      if (u < 0.0) return lo;
+    }
+  }
 }
 
 }  // namespace velutra::engine
