@@ -335,8 +335,9 @@ void TableFrame::widen_for_long_texts() {
   if (texts.empty() && !long_corner) return;
 
   // What an entry adds to its text: its width for five zeros, the unit its
-  // -width counts in, less the zeros themselves.
-  const int entry_w = entry_size(cell_look_[1 % (R * C)] & ~kLocked, false).first;
+  // -width counts in, less the zeros themselves. The looks differ only in
+  // colours, so any cell's look measures the same.
+  const int entry_w = entry_size(cell_look_[0] & ~kLocked, false).first;
   const std::vector<std::string_view> zeros{"00000"};
   const int edge = std::stoi(canvas.cget("-highlightthickness"));
   const int room = std::max(1, max_width_ - 2 * edge - head_w_);
