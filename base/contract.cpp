@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "base/number_tests.hpp"
@@ -143,25 +147,201 @@ std::vector<std::string> engine_arguments(const std::string& engine, const std::
   return argv;
 }
 
-std::string summary_file_name(std::string_view input_file) {
-  std::string name = "VTSummary_";
-  name += input_file;
-  name += ".out";
+const RunFileRule& rule_of(RunFile kind) {
+  for (const RunFileRule& rule : run_files) {
+    if (rule.kind == kind) return rule;
+  }
+  return run_files.back();  // every kind is in the table
+}
+
+namespace {
+
+// FNV-1a, 64 bits: a stable hash for names, the same on every build.
+std::uint64_t name_hash(std::string_view bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+// The most bytes a name of the set adds to the stem.
+std::size_t longest_affix() {
+  std::size_t longest = 0;
+  for (const RunFileRule& rule : run_files) longest = std::max(longest, rule.prefix.size() + rule.suffix.size());
+  return longest;
+}
+
+}  // namespace
+
+std::string run_stem(std::string_view input_file) {
+  const std::size_t room = kLongestName - longest_affix();
+  if (input_file.size() <= room) return std::string(input_file);
+  char tail[18];
+  std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(name_hash(input_file)));
+  std::size_t keep = room - (sizeof tail - 1);
+  // Back to the first byte of a character, so the name stays UTF-8 where the
+  // file's name was.
+  while (keep > 0 && (static_cast<unsigned char>(input_file[keep]) & 0xC0) == 0x80) --keep;
+  return std::string(input_file.substr(0, keep)) + tail;
+}
+
+std::string run_file_name(RunFile kind, std::string_view input_file) {
+  const RunFileRule& rule = rule_of(kind);
+  std::string name(rule.prefix);
+  name += run_stem(input_file);
+  name += rule.suffix;
   return name;
 }
 
-std::string summary_picture_name(std::string_view input_file) {
-  std::string name = "VTSummary_";
-  name += input_file;
-  name += ".svg";
-  return name;
+std::string summary_file_name(std::string_view input_file) { return run_file_name(RunFile::summary, input_file); }
+
+namespace {
+
+constexpr std::string_view kFolderReport = "Velutra: results folder ";
+constexpr std::string_view kWroteReport = "Velutra: wrote ";
+
+bool needs_escape(unsigned char c) { return c <= 0x20 || c == '%' || c >= 0x7f; }
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
-std::string resampled_file_name(std::string_view input_file) {
-  std::string name = "VTRandom_";
-  name += input_file;
-  name += ".tsv";
-  return name;
+// The next space-separated field of `line`, taken off its front.
+std::optional<std::string_view> next_field(std::string_view& line) {
+  const std::size_t space = line.find(' ');
+  if (space == 0) return std::nullopt;
+  const std::string_view field = line.substr(0, space);
+  line.remove_prefix(space == std::string_view::npos ? line.size() : space + 1);
+  if (field.empty()) return std::nullopt;
+  return field;
+}
+
+template <class Number>
+std::optional<Number> number_field(std::string_view field) {
+  Number value{};
+  const char* end = field.data() + field.size();
+  const auto [ptr, ec] = std::from_chars(field.data(), end, value);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+// "{device}:{inode}"
+bool read_device_inode(std::string_view field, unsigned long long& device, unsigned long long& inode) {
+  const std::size_t colon = field.find(':');
+  if (colon == std::string_view::npos) return false;
+  const auto d = number_field<unsigned long long>(field.substr(0, colon));
+  const auto i = number_field<unsigned long long>(field.substr(colon + 1));
+  if (!d || !i) return false;
+  device = *d;
+  inode = *i;
+  return true;
+}
+
+std::string_view without_cr(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
+std::string escaped(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (needs_escape(c)) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> unescaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c != '%') {
+      if (needs_escape(c)) return std::nullopt;
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int high = hex_digit(text[i + 1]), low = hex_digit(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
+std::string folder_report_line(const ReportedFolder& folder) {
+  return std::string(kFolderReport) + std::to_string(folder.device) + ":" + std::to_string(folder.inode) + " " +
+         escaped(folder.path);
+}
+
+std::string wrote_report_line(const WrittenFile& file) {
+  const FileIdentity& id = file.identity;
+  return std::string(kWroteReport) + std::string(rule_of(file.kind).word) + " " + std::to_string(id.device) + ":" +
+         std::to_string(id.inode) + " " + std::to_string(id.size) + " " + std::to_string(id.changed_ns) + " " +
+         escaped(file.name);
+}
+
+std::optional<ReportedFolder> parse_folder_report(std::string_view line) {
+  line = without_cr(line);
+  if (line.size() > kLongestReportLine || !line.starts_with(kFolderReport)) return std::nullopt;
+  line.remove_prefix(kFolderReport.size());
+  ReportedFolder folder;
+  const auto id = next_field(line);
+  if (!id || !read_device_inode(*id, folder.device, folder.inode)) return std::nullopt;
+  const auto path = next_field(line);
+  if (!path || !line.empty()) return std::nullopt;
+  auto plain = unescaped(*path);
+  if (!plain || plain->empty()) return std::nullopt;
+  folder.path = std::move(*plain);
+  return folder;
+}
+
+std::optional<WrittenFile> parse_wrote_report(std::string_view line) {
+  line = without_cr(line);
+  if (line.size() > kLongestReportLine || !line.starts_with(kWroteReport)) return std::nullopt;
+  line.remove_prefix(kWroteReport.size());
+  WrittenFile file;
+  const auto word = next_field(line);
+  if (!word) return std::nullopt;
+  const RunFileRule* rule = nullptr;
+  for (const RunFileRule& r : run_files) {
+    if (r.word == *word) rule = &r;
+  }
+  if (!rule) return std::nullopt;
+  file.kind = rule->kind;
+  const auto id = next_field(line);
+  if (!id || !read_device_inode(*id, file.identity.device, file.identity.inode)) return std::nullopt;
+  const auto size = next_field(line);
+  const auto changed = next_field(line);
+  const auto name = next_field(line);
+  if (!size || !changed || !name || !line.empty()) return std::nullopt;
+  const auto bytes = number_field<unsigned long long>(*size);
+  const auto ns = number_field<long long>(*changed);
+  auto plain = unescaped(*name);
+  // A name of the folder's own, never a path: nothing with a slash, "." or "..".
+  if (!bytes || !ns || !plain || plain->empty() || *plain == "." || *plain == ".." ||
+      plain->find('/') != std::string::npos || plain->find('\0') != std::string::npos) {
+    return std::nullopt;
+  }
+  file.identity.size = *bytes;
+  file.identity.changed_ns = *ns;
+  file.name = std::move(*plain);
+  return file;
 }
 
 namespace {

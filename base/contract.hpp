@@ -144,12 +144,108 @@ std::string where_summaries_go();
 // account). Empty when none is known.
 std::string user_data_home();
 
-// "VTSummary_{file}.out" for the input file `file` (its name with extension).
+// ---- The files of one run ----
+//
+// A run on the input file {file} leaves one set of files in the results
+// folder, each named from {file} with its extension:
+//
+//   summary     VTSummary_{file}.out    the text the window shows
+//   figure      VTSummary_{file}.svg    the figures, drawn once and written
+//               VTSummary_{file}.pdf    three ways
+//               VTSummary_{file}.png    (300 dpi)
+//   workbook    VTTables_{file}.xlsx    every table of the summary, a sheet each
+//   tables      VTTables_{file}/        the same tables as CSV files, a file each
+//   resampled   VTRandom_{file}.tsv     every resampled statistic (-rdistrib 1 only)
+//
+// The engine writes the whole set under temporary names and puts it in place
+// with the summary last, so a reader never finds files of two runs side by
+// side. Once every file is in place it says on standard output which files it
+// wrote (report lines, below); the window reads the files it was told of, and
+// only those.
+enum class RunFile { summary, figure_svg, figure_pdf, figure_png, workbook, tables, resampled };
+
+struct RunFileRule {
+  RunFile kind;
+  std::string_view word;    // its word in the engine's report lines
+  std::string_view prefix;  // the name is prefix, {file}, suffix
+  std::string_view suffix;
+  bool folder;              // a folder of files rather than a file
+};
+
+// Every kind, in the order the engine puts them in place: the summary last.
+inline constexpr std::array<RunFileRule, 7> run_files = {{
+    {RunFile::resampled, "resampled", "VTRandom_", ".tsv", false},
+    {RunFile::tables, "tables", "VTTables_", "", true},
+    {RunFile::workbook, "workbook", "VTTables_", ".xlsx", false},
+    {RunFile::figure_png, "figure-png", "VTSummary_", ".png", false},
+    {RunFile::figure_pdf, "figure-pdf", "VTSummary_", ".pdf", false},
+    {RunFile::figure_svg, "figure-svg", "VTSummary_", ".svg", false},
+    {RunFile::summary, "summary", "VTSummary_", ".out", false},
+}};
+
+const RunFileRule& rule_of(RunFile kind);
+
+// The part of every name that stands for the input file: the file's name
+// itself while the longest name of the set fits in one name of the file
+// system (255 bytes); a longer one is cut, at a character's edge, and ends in
+// "~" and 16 hexadecimal digits of a hash of the whole name, so two long
+// names that begin alike still get names of their own.
+inline constexpr std::size_t kLongestName = 255;
+std::string run_stem(std::string_view input_file);
+
+// The name of one file of the set for `input_file`: "VTSummary_mates.txt.out"
+// for RunFile::summary and "mates.txt".
+std::string run_file_name(RunFile kind, std::string_view input_file);
 std::string summary_file_name(std::string_view input_file);
 
-// Beside the summary: its picture, "VTSummary_{file}.svg", and with
-// "-rdistrib 1" the resampled statistics, "VTRandom_{file}.tsv".
-std::string summary_picture_name(std::string_view input_file);
-std::string resampled_file_name(std::string_view input_file);
+// What identifies one file as written: a file replaced since, even by one of
+// the same size, has another inode or another time of change.
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  unsigned long long size = 0;      // bytes; 0 for a folder
+  long long changed_ns = 0;         // the time of its last change (st_ctim), in ns
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// ---- The engine's report lines ----
+//
+// After the set is in place the engine writes, on standard output, one line
+// for the folder and then one line for each file it wrote, summary last:
+//
+//   "Velutra: results folder {device}:{inode} {folder path}"
+//   "Velutra: wrote {word} {device}:{inode} {size} {changed_ns} {name}"
+//
+// {name} is the file's name in the folder, {folder path} the folder's whole
+// path, each escaped (below) so a line holds no space or control character
+// but those between its fields. Lines that are neither these nor progress
+// lines are for people and are passed over.
+struct ReportedFolder {
+  std::string path;
+  unsigned long long device = 0, inode = 0;
+  bool operator==(const ReportedFolder&) const = default;
+};
+struct WrittenFile {
+  RunFile kind = RunFile::summary;
+  std::string name;
+  FileIdentity identity;
+  bool operator==(const WrittenFile&) const = default;
+};
+
+std::string folder_report_line(const ReportedFolder& folder);  // without line end
+std::string wrote_report_line(const WrittenFile& file);        // without line end
+// The line (without its line end; a trailing CR is allowed) read back, or
+// nothing when it is not such a line.
+std::optional<ReportedFolder> parse_folder_report(std::string_view line);
+std::optional<WrittenFile> parse_wrote_report(std::string_view line);
+// Longest report line: a folder path of PATH_MAX bytes, every byte escaped.
+inline constexpr std::size_t kLongestReportLine = 16 * 1024;
+
+// Bytes of a name as they go in a report line: '%', space, control
+// characters, DEL and bytes of 0x80 and above as "%XX" (two upper-case
+// hexadecimal digits), everything else as it is. `unescaped` undoes it, or
+// gives nothing for a malformed text.
+std::string escaped(std::string_view bytes);
+std::optional<std::string> unescaped(std::string_view text);
 
 }  // namespace velutra::contract

@@ -107,8 +107,8 @@ int run_engine(const std::vector<std::string>& args, const std::string& results,
     // always has its companions from the same run.
     const std::vector<std::pair<std::string, std::function<void(const ChunkSink&)>>> files = [&] {
       std::vector<std::pair<std::string, std::function<void(const ChunkSink&)>>> f;
-      if (settings.rdistrib) f.emplace_back(contract::resampled_file_name(settings.file), resampled);
-      f.emplace_back(contract::summary_picture_name(settings.file), [&picture](const ChunkSink& sink) { sink(picture); });
+      if (settings.rdistrib) f.emplace_back(contract::run_file_name(contract::RunFile::resampled, settings.file), resampled);
+      f.emplace_back(contract::run_file_name(contract::RunFile::figure_svg, settings.file), [&picture](const ChunkSink& sink) { sink(picture); });
       return f;
     }();
     for (const auto& [file_name, produce] : files) {
