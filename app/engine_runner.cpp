@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,9 +14,8 @@
 #include <cstring>
 #include <utility>
 
+#include "app/engine_group.hpp"
 #include "base/utf8.hpp"
-
-extern char** environ;
 
 namespace velutra {
 
@@ -204,48 +202,6 @@ struct Pipe {
   }
 };
 
-// Starts the child with its standard output and standard error on the pipes.
-// Every other descriptor of this process is closed in the child, whether or
-// not it was opened close-on-exec (the X connection, files of the toolkit).
-int spawn(const std::vector<std::string>& argv, const Pipe& out, const Pipe& err, pid_t& pid) {
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  int rc = posix_spawn_file_actions_init(&actions);
-  if (rc != 0) return rc;
-  posix_spawnattr_t attr;
-  rc = posix_spawnattr_init(&attr);
-  if (rc != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return rc;
-  }
-
-  if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
-  if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
-  if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-
-  // The engine starts with no blocked signals and with the default action on
-  // a broken pipe, whatever this process inherited itself.
-  sigset_t none, pipe_only;
-  sigemptyset(&none);
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  if (rc == 0) rc = posix_spawnattr_setsigmask(&attr, &none);
-  if (rc == 0) rc = posix_spawnattr_setsigdefault(&attr, &pipe_only);
-  if (rc == 0) rc = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  // glibc reports a failed exec (missing file, no permission, not a program)
-  // as the result of posix_spawn itself.
-  if (rc == 0) rc = posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
-
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc;
-}
-
 constexpr std::size_t kChunk = 1 << 18;
 
 }  // namespace
@@ -276,10 +232,11 @@ EngineProcess::~EngineProcess() {
   close(Stream::output);
   close(Stream::errors);
   if (pid_ > 0 && !reaped_) {
-    ::kill(pid_, SIGKILL);
+    signal_group(group_, SIGKILL);
     while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
     }
   }
+  end_group(group_);
 }
 
 int EngineProcess::start(const std::vector<std::string>& argv) {
@@ -298,10 +255,8 @@ int EngineProcess::start(const std::vector<std::string>& argv) {
   if (int e = err.open()) return fail(e, argv[0]);
   buffer_.reset(new char[kChunk]);
 
-  if (int e = spawn(argv, out, err, pid_)) {
-    pid_ = -1;
-    return fail(e, argv[0]);
-  }
+  if (int e = start_engine_group(argv, out.write, err.write, group_)) return fail(e, argv[0]);
+  pid_ = group_.engine;
   // Only the child writes: our copies of the write ends must go, or the
   // pipes would never reach their end.
   fds_[0] = std::exchange(out.read, -1);
@@ -352,7 +307,9 @@ bool EngineProcess::ended() {
 }
 
 void EngineProcess::send(int signal) {
-  if (pid_ > 0 && !reaped_) ::kill(pid_, signal);
+  // The group's number is the engine's until it is collected, and stays
+  // taken after that while the watcher lives.
+  if (pid_ > 0 && (!reaped_ || group_.watcher > 0)) signal_group(group_, signal);
 }
 
 EngineRun EngineProcess::result() {
@@ -366,6 +323,8 @@ EngineRun EngineProcess::result() {
   };
   if (failure_ != 0) return not_run(failure_);
   if (!reaped_) return not_run(ECHILD);
+  // What the engine left behind in its group ends with its run.
+  end_group(group_);
   if (WIFEXITED(status_)) {
     run.end = EngineRun::End::exited;
     run.exit_status = WEXITSTATUS(status_);

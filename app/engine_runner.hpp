@@ -10,6 +10,9 @@
 // before them: that is all any message uses, and a verbose engine must not
 // exhaust the window's memory.
 //
+// The engine runs in a process group of its own that ends with the window
+// (app/engine_group.hpp); stopping a run signals the whole group.
+//
 // `EngineProcess` is the child under way, for a caller with an event loop of
 // its own (the window watches the two pipes and the end from its loop);
 // `run_engine` follows it to its end in one blocking call.
@@ -25,6 +28,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "app/engine_group.hpp"
 
 namespace velutra {
 
@@ -120,17 +125,20 @@ class EngineProcess {
   bool ended();
   // When the end was first seen by `ended`.
   std::optional<std::chrono::steady_clock::time_point> ended_at() const { return ended_at_; }
-  // Sends `signal` to the engine while it runs.
+  // Sends `signal` to the engine's process group: the engine and every
+  // process it started.
   void send(int signal);
 
   std::optional<double> progress() const { return progress_.furthest(); }
 
-  // How the run went. Call once the engine has ended and reading stopped.
+  // How the run went. Call once the engine has ended and reading stopped;
+  // whatever the engine left running in its group is ended then.
   EngineRun result();
 
  private:
   struct Collectable;
   std::unique_ptr<Collectable> collectable_;
+  EngineGroup group_;
   pid_t pid_ = -1;
   int fds_[2] = {-1, -1};
   bool reaped_ = false;
