@@ -7,15 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/engine_runner.hpp"
+#include "helpers/processes.hpp"
 #include "helpers/temp_folder.hpp"
 #include "helpers/wait.hpp"
 
@@ -25,59 +21,11 @@ namespace {
 using testing::TempFolder;
 using Clock = std::chrono::steady_clock;
 
-// Fields of /proc/{pid}/stat after the command's name: state, parent, group.
-struct ProcessStat {
-  char state = '?';
-  pid_t parent = 0, group = 0;
-  std::string name;
-};
-
-std::optional<ProcessStat> stat_of(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return std::nullopt;
-  const std::size_t open = line.find('('), close = line.rfind(')');
-  ProcessStat s;
-  s.name = line.substr(open + 1, close - open - 1);
-  std::istringstream rest(line.substr(close + 2));
-  rest >> s.state >> s.parent >> s.group;
-  return s;
-}
-
-// A process no longer runs once it is gone or a zombie nobody collected yet.
-bool ended(pid_t pid) {
-  const std::optional<ProcessStat> s = stat_of(pid);
-  return !s || s->state == 'Z';
-}
-
-// The number a script wrote to `name`, once it has.
-pid_t pid_in(const TempFolder& folder, const std::string& name) {
-  std::string text;
-  testing::wait_until([&] {
-    text = folder.read(name);
-    return !text.empty() && text.back() == '\n';
-  }, std::chrono::seconds(10));
-  return text.empty() ? -1 : static_cast<pid_t>(std::stol(text));
-}
-
-// The processes whose group is `group`.
-std::vector<pid_t> members_of(pid_t group) {
-  std::vector<pid_t> members;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(name));
-    if (const auto s = stat_of(pid); s && s->group == group && s->state != 'Z') members.push_back(pid);
-  }
-  return members;
-}
-
-// An engine that records its number and starts a child that records its own.
-const char* const kEngineWithChild =
-    "dir=$(dirname \"$0\")\n"
-    "sleep 60 & echo $! > \"$dir/child.pid\"\n"
-    "echo $$ > \"$dir/engine.pid\"\n"
-    "wait\n";
+using testing::ended;
+using testing::kEngineWithChild;
+using testing::members_of;
+using testing::pid_in;
+using testing::stat_of;
 
 TEST(EngineGroup, TheEngineLeadsAGroupOfItsOwnThatOneSignalEnds) {
   TempFolder folder;
