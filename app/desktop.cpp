@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tk/file_names.hpp"
+
 namespace velutra {
 namespace {
 
@@ -13,7 +15,7 @@ class TkDesktop final : public Desktop {
     for (const FileType& type : types) {
       entries.push_back(tk::Obj::list({type.label, tk::Obj::list_of(type.patterns)}));
     }
-    return interp.call({"tk_getOpenFile", "-filetypes", tk::Obj::list(entries)});
+    return tk::native_file_name(interp.call_obj({"tk_getOpenFile", "-filetypes", tk::Obj::list(entries)}));
   }
 
   void show_error(tk::Interp& interp, const std::string& message) override {

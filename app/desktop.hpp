@@ -18,7 +18,8 @@ struct FileType {
 class Desktop {
  public:
   virtual ~Desktop() = default;
-  // The full path of the chosen file, or empty text when the user cancels.
+  // The full path of the chosen file as the system's bytes (what open()
+  // takes, which need not be UTF-8), or empty text when the user cancels.
   virtual std::string choose_file_to_open(tk::Interp& interp, const std::vector<FileType>& types) = 0;
   // A modal box with one OK button; returns when the user has closed it.
   virtual void show_error(tk::Interp& interp, const std::string& message) = 0;

@@ -6,6 +6,9 @@
 
 namespace velutra {
 
+// Paths and names are the system's bytes, as the file chooser gave them and
+// open() takes them; they need not be UTF-8 (the toolkit shows a byte that
+// is no character as U+FFFD).
 struct InputState {
   std::string fh;           // full path the last file chooser returned; empty after a cancel
   std::string path = "./";  // folder of the chosen file, always ending with one separator

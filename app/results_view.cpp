@@ -38,7 +38,7 @@ void GUI::show_results(const std::string& engine, std::string_view standard_erro
   // The rule the engine followed before it wrote, applied again: the same
   // user in the same place comes to the same folder.
   const contract::ResultsFolder folder = contract::results_folder(engine_folder);
-  const std::string summary = summary_path(folder.path, interp.to_native(input.filename));
+  const std::string summary = summary_path(folder.path, input.filename);
   const bool found = something_exists_at(summary);
   *console << (found ? kFound : kNotFound) << (found ? " Summary file found: " : " Summary file not found: ")
            << summary << '\n';

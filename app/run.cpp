@@ -124,8 +124,7 @@ void GUI::Velutra() {
   const std::string engine_file = engine_path(engine_folder, file_name);
   EngineProcess engine;
   Stop stop = Stop::none;
-  if (engine.start(contract::engine_arguments(engine_file, interp.to_native(input.path),
-                                              interp.to_native(input.filename), dic, modeltypes)) == 0) {
+  if (engine.start(contract::engine_arguments(engine_file, input.path, input.filename, dic, modeltypes)) == 0) {
     stop = follow(*this, engine);
   }
   const EngineRun run = engine.result();

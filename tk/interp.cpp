@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/utf8.hpp"
+#include "tk/file_names.hpp"
 
 namespace tk {
 
@@ -131,6 +132,7 @@ struct Interp::Registration {
 Interp::Interp(const std::string& window_class) {
   static const bool found = [] {
     Tcl_FindExecutable(nullptr);
+    use_file_name_encoding();
     return true;
   }();
   (void)found;
