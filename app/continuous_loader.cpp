@@ -1,5 +1,11 @@
 // Continuous mating files (.csv, .tsv): read and check the whole file first,
 // then build the row list table with its rows.
+//
+// The file is read in steps; between them the window handles what waits for
+// it (repaints, the window manager), so a large file never freezes it. The
+// user's keyboard and mouse do nothing meanwhile but Escape, which ends the
+// load, and closing the window, which ends the load and the program.
+#include <chrono>
 #include <exception>
 #include <new>
 
@@ -7,14 +13,36 @@
 #include "input/continuous_reader.hpp"
 #include "tables/row_store.hpp"
 #include "tables/table_treeview.hpp"
+#include "tk/events.hpp"
 
 namespace velutra {
 
-LoadOutcome GUI::load_continuous(std::istream& file) {
+namespace {
+
+// How long the window may go between two looks at its events.
+constexpr std::chrono::milliseconds kTurnEvery{20};
+
+}  // namespace
+
+LoadOutcome GUI::load_continuous(std::istream& file, std::uint64_t size) {
   RowStore rows;
   ContinuousRead read;
+  bool escape = false, closing = false;
   try {
-    read = read_continuous(file, input.filename, [&](std::span<const std::string> cells) { rows.append(cells); });
+    const tk::InputBlock block(interp, [&escape] { escape = true; }, [&closing] { closing = true; });
+    ContinuousReadOptions options;
+    options.size = size;
+    auto last_turn = std::chrono::steady_clock::now();
+    options.after_step = [&](std::uint64_t, std::uint64_t) {
+      if (std::chrono::steady_clock::now() - last_turn < kTurnEvery) return;
+      tk::process_waiting_events();
+      last_turn = std::chrono::steady_clock::now();
+      if (escape || closing) throw LoadStopped{closing};
+    };
+    read = read_continuous(file, input.filename, [&](std::span<const std::string> cells) { rows.append(cells); },
+                           options);
+  } catch (const LoadStopped& stopped) {
+    return LoadOutcome::refused(stopped);
   } catch (const std::bad_alloc&) {
     return LoadOutcome::refused("Cannot read " + input.filename + ": not enough memory");
   } catch (const std::exception& e) {

@@ -29,14 +29,20 @@ inline constexpr const char* kCream = "#fffdd0";
 // The main window's class, which the desktop entry's StartupWMClass names.
 inline constexpr const char* kWindowClass = "VelutraDesk";
 
+// A load the user ended: Escape, or closing the window.
+struct LoadStopped {
+  bool closing = false;
+};
+
 // The result of handing an opened input file to its reader: the filled
 // table view, not yet placed, or why there is none. The INPUT command decides
 // what follows a refusal.
 struct LoadOutcome {
   std::unique_ptr<TableView> table;
   // What a reader found wrong in the file, or a failure of the window's own
-  // (the file could not be read or shown) with its message.
-  std::variant<std::monostate, DiscreteFailure, ContinuousFailure, std::string> refusal;
+  // (the file could not be read or shown) with its message, or the user's
+  // end of the load.
+  std::variant<std::monostate, DiscreteFailure, ContinuousFailure, std::string, LoadStopped> refusal;
 
   static LoadOutcome success(std::unique_ptr<TableView> t) { return {std::move(t), {}}; }
   template <class Refusal>
@@ -124,7 +130,9 @@ class GUI {
 
   // The readers behind the INPUT command's dispatch by extension.
   LoadOutcome load_discrete(std::istream& file);
-  LoadOutcome load_continuous(std::istream& file);
+  // A continuous file of `size` bytes, read in steps between which the
+  // window repaints and answers.
+  LoadOutcome load_continuous(std::istream& file, std::uint64_t size);
 
   void load_reset();
   void place_table();

@@ -1,13 +1,9 @@
 // The INPUT command: choose a file, clear what the last choice and the last
 // run left on screen, record the file, read it and place its table.
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <string>
 
 #include "app/gui.hpp"
+#include "input/input_file.hpp"
 #include "input/input_path.hpp"
 
 namespace velutra {
@@ -67,22 +63,22 @@ void GUI::open() {
     if (kind != InputKind::other) {
       LoadOutcome outcome;
       {
-        const std::string native = interp.to_native(input.fh);
-        // Only regular files are read: a FIFO would block the window on open,
-        // a device could be read forever.
-        struct stat info {};
-        errno = 0;
-        if (::stat(native.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-          outcome = LoadOutcome::refused("Cannot read " + input.filename + ": it is not a regular file");
-        } else if (std::ifstream file(native, std::ios::binary); !file) {
-          const int error = errno;
-          outcome = LoadOutcome::refused("Cannot open " + input.filename + ": " +
-                                         (error ? std::strerror(error) : "unknown error"));
+        OpenedInput opened = open_input_file(input.fh, input.filename);
+        if (!opened.file) {
+          outcome = LoadOutcome::refused(std::move(opened.refusal));
+        } else if (kind == InputKind::discrete) {
+          outcome = load_discrete(opened.file->stream());
         } else {
-          outcome = kind == InputKind::discrete ? load_discrete(file) : load_continuous(file);
+          outcome = load_continuous(opened.file->stream(), opened.file->size());
         }
       }  // the file is closed here, whatever the outcome
 
+      if (const auto* stopped = std::get_if<LoadStopped>(&outcome.refusal)) {
+        load_reset();
+        update_min_size();
+        if (stopped->closing) desktop->end_program(interp, 0);
+        return;
+      }
       if (!outcome.table) {
         switch (after(outcome, input.format)) {
           case AfterRefusal::box_and_reset:

@@ -5,8 +5,8 @@
 
 #include "base/text.hpp"
 #include "base/utf8.hpp"
+#include "input/continuous_text.hpp"
 #include "input/csv_reader.hpp"
-#include "input/delimiter.hpp"
 
 namespace velutra {
 namespace {
@@ -18,13 +18,9 @@ std::size_t count_non_blank(std::span<const std::string> cells) {
       std::count_if(cells.begin(), cells.end(), [](const std::string& c) { return is_non_blank(c); }));
 }
 
-// Line number (from 1) of byte `offset`, counting LF, CR LF and CR.
-std::size_t line_of(std::string_view text, std::size_t offset) {
-  std::size_t line = 1;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n' || (text[i] == '\r' && !(i + 1 < text.size() && text[i + 1] == '\n'))) ++line;
-  }
-  return line;
+std::string too_large_message(std::string_view file) {
+  return "Cannot read " + std::string(file) + ": the file is larger than " +
+         std::to_string(kMaxContinuousFileBytes >> 20) + " MB";
 }
 
 ContinuousRead refused(Fault kind, std::string message) {
@@ -37,16 +33,17 @@ ContinuousRead refused(Fault kind, std::string message) {
 // once the read has failed; `read_.failure` then says why.
 class ContinuousParser {
  public:
-  ContinuousParser(std::string_view text, std::string_view filename, const DataRowSink& sink)
+  ContinuousParser(TextPieces& text, std::string_view filename, const DataRowSink& sink)
       : text_(text), file_(filename), sink_(sink) {}
 
   ContinuousRead run() {
-    if (text_checks() && find_the_delimiter()) {
-      CsvReader csv(text_, delimiter_);
-      csv_ = &csv;
+    if (text_checks() && text_.rewind()) {
+      RecordStream records(text_, delimiter_, byte_order_mark_);
+      records_ = &records;
       if (format_rows() && structure_rows()) data_rows();
-      csv_ = nullptr;
+      records_ = nullptr;
     }
+    if (read_.ok() && text_.failed()) fail(Fault::unreadable, "Cannot read " + file_);
     return std::move(read_);
   }
 
@@ -56,36 +53,47 @@ class ContinuousParser {
     return false;
   }
 
-  // Valid UTF-8 without NUL characters, and no byte order mark in row 1.
+  bool too_large() { return fail(Fault::too_large, too_large_message(file_)); }
+
+  // The first reading: valid UTF-8 without NUL characters, and a line that
+  // points to the delimiter (a byte order mark in row 1 set aside).
   bool text_checks() {
-    if (const std::size_t bad = first_invalid_utf8(text_); bad != std::string_view::npos) {
-      return fail(Fault::not_utf8, "Cannot read " + file_ + ": line " + std::to_string(line_of(text_, bad)) +
+    TextScan scan;
+    if (!text_.rewind()) return false;
+    for (;;) {
+      const bool last = text_.at_end();
+      const std::size_t used = scan.look_at(text_.text(), last);
+      if (last || text_.failed()) break;
+      text_.advance(used);
+    }
+    if (text_.failed()) return false;
+    if (text_.too_large()) return too_large();
+    if (scan.invalid_line) {
+      return fail(Fault::not_utf8, "Cannot read " + file_ + ": line " + std::to_string(*scan.invalid_line) +
                                        " is not UTF-8 text");
     }
-    if (const std::size_t nul = text_.find('\0'); nul != std::string_view::npos) {
-      return fail(Fault::nul_byte, "Cannot read " + file_ + ": line " + std::to_string(line_of(text_, nul)) +
+    if (scan.nul_line) {
+      return fail(Fault::nul_byte, "Cannot read " + file_ + ": line " + std::to_string(*scan.nul_line) +
                                        " holds a NUL character");
     }
-    // As some spreadsheets write it.
-    if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
-    return true;
-  }
-
-  bool find_the_delimiter() {
-    const std::optional<char> found = find_delimiter(text_);
-    if (!found) return fail(Fault::no_delimiter, "Wrong continuous format in " + file_);
-    delimiter_ = *found;
+    if (!scan.delimiter) return fail(Fault::no_delimiter, "Wrong continuous format in " + file_);
+    delimiter_ = *scan.delimiter;
+    byte_order_mark_ = scan.byte_order_mark;
     return true;
   }
 
   // Reads the next row into `cells_`; false at the end of the file or on an
   // unclosed quote, which fails the read with its own message.
   bool next_row() {
-    status_ = csv_->next(cells_);
+    status_ = records_->next(cells_);
     if (status_ == CsvReader::Status::unclosed_quote) {
       fail(Fault::unclosed_quote, "Cannot read " + file_ + ": the quoted cell in row " +
-                                      std::to_string(csv_->record_number() + 1) + " (line " +
-                                      std::to_string(csv_->line_number()) + ") is never closed");
+                                      std::to_string(records_->record_number() + 1) + " (line " +
+                                      std::to_string(records_->line_number()) + ") is never closed");
+    }
+    if (records_->failed()) {
+      if (text_.too_large()) return too_large();
+      return fail(Fault::unreadable, "Cannot read " + file_);
     }
     return status_ == CsvReader::Status::record;
   }
@@ -134,7 +142,7 @@ class ContinuousParser {
     while (next_row()) {
       if (cells_.size() != columns()) {
         if (*read_.format == 5) return fail(Fault::data_row_columns, "Wrong number of columns in format 5 file " + file_);
-        return fail(Fault::data_row_columns, "Wrong number of columns in row " + std::to_string(csv_->record_number()) +
+        return fail(Fault::data_row_columns, "Wrong number of columns in row " + std::to_string(records_->record_number()) +
                                                  " of format 4 file " + file_);
       }
       sink_(cells_);
@@ -144,11 +152,12 @@ class ContinuousParser {
 
   std::size_t columns() const { return *read_.format == 4 ? 4 : 2; }
 
-  std::string_view text_;
+  TextPieces& text_;
   std::string file_;
   const DataRowSink& sink_;
   char delimiter_ = ',';
-  CsvReader* csv_ = nullptr;
+  bool byte_order_mark_ = false;
+  RecordStream* records_ = nullptr;
   std::vector<std::string> cells_;
   CsvReader::Status status_ = CsvReader::Status::record;
   ContinuousRead read_;
@@ -192,29 +201,17 @@ std::optional<long long> parse_format_number(std::string_view cell) {
 }
 
 ContinuousRead read_continuous_text(std::string_view text, std::string_view filename, const DataRowSink& sink) {
-  return ContinuousParser(text, filename, sink).run();
+  TextPieces pieces(text);
+  return ContinuousParser(pieces, filename, sink).run();
 }
 
-ContinuousRead read_continuous(std::istream& file, std::string_view filename, const DataRowSink& sink) {
-  const std::string name(filename);
-  const auto too_large = [&] {
-    return refused(Fault::too_large, "Cannot read " + name + ": the file is larger than " +
-                                         std::to_string(kMaxContinuousFileBytes >> 20) + " MB");
-  };
-  std::string text;
-  for (;;) {
-    const std::size_t old = text.size();
-    if (old > kMaxContinuousFileBytes) return too_large();
-    // Grow with the file: small files stay small, large ones take few reads.
-    const std::size_t chunk = std::clamp<std::size_t>(old, std::size_t(1) << 12, std::size_t(1) << 24);
-    text.resize(old + chunk);
-    file.read(text.data() + old, static_cast<std::streamsize>(chunk));
-    text.resize(old + static_cast<std::size_t>(file.gcount()));
-    if (!file) break;
+ContinuousRead read_continuous(std::istream& file, std::string_view filename, const DataRowSink& sink,
+                               const ContinuousReadOptions& options) {
+  if (options.size && *options.size > kMaxContinuousFileBytes) {
+    return refused(Fault::too_large, too_large_message(filename));
   }
-  if (file.bad()) return refused(Fault::unreadable, "Cannot read " + name);
-  if (text.size() > kMaxContinuousFileBytes) return too_large();
-  return read_continuous_text(text, filename, sink);
+  TextPieces pieces(file, options, kMaxContinuousFileBytes);
+  return ContinuousParser(pieces, filename, sink).run();
 }
 
 ContinuousRead read_continuous(std::istream& file, std::string_view filename) {

@@ -3,9 +3,14 @@
 //
 // Plain C++ that returns plain values: the format and the data rows, or what
 // is wrong in the file. What a caller does with a failure is its business.
+//
+// A file is read in steps of a megabyte, twice from its start: once to check
+// its text (UTF-8, no NUL, the delimiter), once for its rows. So it is never
+// held whole: only the step being read and what the caller keeps of the rows.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <istream>
 #include <optional>
@@ -16,7 +21,7 @@
 
 namespace velutra {
 
-// The largest file read; the whole file is held in memory while it is read.
+// The largest file read.
 inline constexpr std::size_t kMaxContinuousFileBytes = std::size_t(512) << 20;
 
 // What is wrong in a refused file.
@@ -59,13 +64,27 @@ struct ContinuousRead {
 // passed its check. A later row may still fail the read.
 using DataRowSink = std::function<void(std::span<const std::string> cells)>;
 
+// How a file is read.
+struct ContinuousReadOptions {
+  // The file's size when known: a file larger than the bound is refused
+  // from it, before anything is read.
+  std::optional<std::uint64_t> size;
+  // Called after each step with the bytes read so far and the bytes the two
+  // readings take in all (0 when the size is not known). An exception it
+  // throws ends the read and reaches the caller.
+  std::function<void(std::uint64_t done, std::uint64_t total)> after_step;
+  std::size_t step_bytes = std::size_t(1) << 20;
+};
+
 // Reads the whole file. `filename` (without its folder) names the file in
-// messages. The data rows are gathered in `rows`.
+// messages. The data rows are gathered in `rows`. A stream that cannot go
+// back to its start (a pipe) is held in memory while it is read.
 ContinuousRead read_continuous(std::istream& file, std::string_view filename);
 
 // The same, handing each data row to `sink` instead of gathering them, for
 // callers that keep rows in a form of their own.
-ContinuousRead read_continuous(std::istream& file, std::string_view filename, const DataRowSink& sink);
+ContinuousRead read_continuous(std::istream& file, std::string_view filename, const DataRowSink& sink,
+                               const ContinuousReadOptions& options = {});
 
 // The same on text already in memory.
 ContinuousRead read_continuous_text(std::string_view text, std::string_view filename, const DataRowSink& sink);

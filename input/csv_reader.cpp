@@ -12,18 +12,30 @@ bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 CsvReader::Status CsvReader::next(std::vector<std::string>& cells) {
   cells.clear();
   const std::size_t size = text_.size();
-  if (pos_ >= size) return Status::end;
-
+  const std::size_t start = pos_;
   const std::size_t start_line = line_;
-  // Consumes the line end at pos_ (CR LF counts as one).
+  // The piece ends inside this record: it is read again from its start with
+  // the next piece.
+  const auto wait_for_more = [&] {
+    cells.clear();
+    pos_ = start;
+    line_ = start_line;
+    return Status::need_more;
+  };
+  if (pos_ >= size) return complete_ ? Status::end : wait_for_more();
+
+  // Consumes the line end at pos_ (CR LF counts as one); false when a CR
+  // ends the piece and its LF may follow in the next.
   const auto eat_line_end = [&] {
+    if (text_[pos_] == '\r' && pos_ + 1 >= size && !complete_) return false;
     if (text_[pos_] == '\r' && pos_ + 1 < size && text_[pos_ + 1] == '\n') ++pos_;
     ++pos_;
     ++line_;
+    return true;
   };
 
   if (is_line_end(text_[pos_])) {  // an empty line: a record with no cells
-    eat_line_end();
+    if (!eat_line_end()) return wait_for_more();
     ++records_;
     record_line_ = start_line;
     return Status::record;
@@ -38,6 +50,7 @@ CsvReader::Status CsvReader::next(std::vector<std::string>& cells) {
         const char* base = text_.data() + pos_;
         const void* q = std::memchr(base, '"', size - pos_);
         if (!q) {
+          if (!complete_) return wait_for_more();
           pos_ = size;
           record_line_ = start_line;
           return Status::unclosed_quote;
@@ -62,12 +75,15 @@ CsvReader::Status CsvReader::next(std::vector<std::string>& cells) {
     while (stop < size && text_[stop] != delimiter_ && !is_line_end(text_[stop])) ++stop;
     cell.append(text_.data() + pos_, stop - pos_);
     pos_ = stop;
-    if (pos_ >= size) break;
+    if (pos_ >= size) {
+      if (!complete_) return wait_for_more();
+      break;
+    }
     if (text_[pos_] == delimiter_) {
       ++pos_;
       continue;  // a delimiter at the very end still opens one last empty cell
     }
-    eat_line_end();
+    if (!eat_line_end()) return wait_for_more();
     break;
   }
   ++records_;

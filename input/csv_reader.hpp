@@ -5,6 +5,10 @@
 // anywhere else, and every single quote, is a plain character. Nothing is
 // trimmed. LF, CR LF and CR end a record outside quotes; an empty line is a
 // record with no cells.
+//
+// The text may come in pieces: a reader handed a piece that is not the end
+// of the text answers `need_more` for a record the piece does not finish,
+// and goes on from that record in the next piece.
 #pragma once
 
 #include <cstddef>
@@ -20,12 +24,25 @@ class CsvReader {
     record,          // `cells` holds the next record
     end,             // no more records
     unclosed_quote,  // a quoted cell runs to the end of the text
+    need_more,       // the piece ends inside the next record
   };
 
-  CsvReader(std::string_view text, char delimiter) : text_(text), delimiter_(delimiter) {}
+  // `complete`: `text` runs to the end of the text.
+  CsvReader(std::string_view text, char delimiter, bool complete = true)
+      : text_(text), delimiter_(delimiter), complete_(complete) {}
 
   // Reads the next record into `cells` (its old contents are replaced).
   Status next(std::vector<std::string>& cells);
+
+  // Bytes of the piece taken by the records returned so far.
+  std::size_t consumed() const { return pos_; }
+  // The next piece: it begins with the bytes of the last piece that were not
+  // consumed.
+  void continue_with(std::string_view text, bool complete) {
+    text_ = text;
+    complete_ = complete;
+    pos_ = 0;
+  }
 
   // Number of records returned so far, and the line on which the last one
   // began (both counted from 1; after `unclosed_quote`, the line of the
@@ -36,6 +53,7 @@ class CsvReader {
  private:
   std::string_view text_;
   char delimiter_;
+  bool complete_;
   std::size_t pos_ = 0;
   std::size_t line_ = 1;  // line of text_[pos_]
   std::size_t records_ = 0;

@@ -43,6 +43,11 @@ void process_one_event(std::chrono::milliseconds longest) {
   Tcl_DeleteTimerHandler(timer);
 }
 
+void process_waiting_events() {
+  while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
+  }
+}
+
 // ---- InputBlock ----
 
 InputBlock::InputBlock(Interp& interp, std::function<void()> on_escape, std::function<void()> on_close)

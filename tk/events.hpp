@@ -33,6 +33,9 @@ class FileWatch {
 // waiting for one at most `longest`.
 void process_one_event(std::chrono::milliseconds longest);
 
+// Handles every event already waiting, without waiting for more.
+void process_waiting_events();
+
 // While it lives, the keyboard and the mouse do nothing in this program's
 // windows: their events are dropped before any binding sees them. Escape
 // pressed calls `on_escape`, and the window manager's request to close a

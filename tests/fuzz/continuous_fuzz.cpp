@@ -70,8 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_whole_read(repaired);
   }
 
-  // Through a stream, as the window reads files.
+  // Through a stream in small steps, as the window reads files: the same
+  // outcome as the whole text read at once.
   std::istringstream in{std::string(text)};
-  read_continuous(in, "f.csv");
+  ContinuousReadOptions steps;
+  steps.step_bytes = 7;
+  const auto none = [](std::span<const std::string>) {};
+  const ContinuousRead streamed = read_continuous(in, "f.csv", none, steps);
+  const ContinuousRead whole = read_continuous_text(text, "f.csv", none);
+  if (streamed.format != whole.format || streamed.failure != whole.failure) std::abort();
   return 0;
 }

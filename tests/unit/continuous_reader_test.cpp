@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -22,6 +24,16 @@ const std::string kHead5 = "#format,\n5,\n7\n7\nnotes\nMF,MM\n";
 ContinuousRead read(const std::string& text) {
   std::istringstream in(text);
   return read_continuous(in, "m.csv");
+}
+
+// The same read of text in memory, in one piece.
+ContinuousRead read_continuous_text_rows(const std::string& text) {
+  Rows rows;
+  ContinuousRead got = read_continuous_text(text, "m.csv", [&](std::span<const std::string> cells) {
+    rows.emplace_back(cells.begin(), cells.end());
+  });
+  if (got.ok()) got.rows = std::move(rows);
+  return got;
 }
 
 struct Case {
@@ -208,6 +220,116 @@ TEST(ContinuousReader, ReadsARecordOfMegabytesAndManyShortRows) {
   got = read_continuous(in, "m.csv", [&](std::span<const std::string>) { ++count; });
   EXPECT_TRUE(got.ok());
   EXPECT_EQ(count, 200000u);
+}
+
+// What a read came to, to compare two reads.
+std::string outcome(const ContinuousRead& r) {
+  std::string out = "format " + std::to_string(r.format.value_or(-1)) + "\n";
+  if (r.failure) out += "refused " + std::to_string(static_cast<int>(r.failure->kind)) + ": " + r.failure->message + "\n";
+  for (const auto& row : r.rows) {
+    for (const std::string& cell : row) out += "[" + cell + "]";
+    out += "\n";
+  }
+  return out;
+}
+
+ContinuousRead read_in_steps(const std::string& text, std::size_t step) {
+  std::istringstream in(text);
+  ContinuousReadOptions options;
+  options.step_bytes = step;
+  Rows rows;
+  ContinuousRead got = read_continuous(in, "m.csv", [&](std::span<const std::string> cells) {
+    rows.emplace_back(cells.begin(), cells.end());
+  }, options);
+  if (got.ok()) got.rows = std::move(rows);
+  return got;
+}
+
+// Read a step at a time, a file comes to what its whole text comes to,
+// wherever a step ends: inside a character, between CR and LF, inside a
+// quoted cell or between the two quotes of a doubled one.
+TEST(ContinuousReader, ReadingInStepsComesToWhatTheWholeTextComesTo) {
+  const std::vector<std::string> samples = {
+      kHead4 + "1.5,2,3,4\r\n\"a,\"\"b\"\"\nc\",x,\xC3\xA9t\xC3\xA9,\xF0\x9F\x90\x9D\r\n5,6,7,8",
+      "\xEF\xBB\xBF#format;\r5;\r7\r7\rn\rMF;MM\r1;2\r\"3\r\n;\";4\r",
+      kHead5 + "1,2\n\"never closed,3\n",
+      "#format,\n4\n" + std::string(50, 'x') + "\xC3\n",
+      "#format,\n5\n1\n1\nx\na,b\n1,\0\n"s,
+      "line one\tno delimiter\nline two\n" + kHead5,
+  };
+  // Random texts made of the bytes that matter, seeded so that every run sees the same.
+  std::vector<std::string> texts = samples;
+  const std::string bytes[] = {",", ";", "\"", "\r", "\n", "\t", " ", "\xC3", "\xA9", "\xFF", "x", "1", "#format,", "5\n"};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int t = 0; t < 300; ++t) {
+    std::string text = (t % 2 ? kHead5 : kHead4);
+    const int n = static_cast<int>(next() % 60);
+    for (int i = 0; i < n; ++i) text += bytes[next() % std::size(bytes)];
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    const std::string whole = outcome(read_continuous_text_rows(text));
+    for (const std::size_t step : {1, 2, 3, 5, 64}) {
+      EXPECT_EQ(outcome(read_in_steps(text, step)), whole) << "step " << step << ", text: " << text;
+    }
+  }
+}
+
+// A stream that cannot go back, as a pipe: read whole, to the same outcome.
+class OneWayBuffer : public std::stringbuf {
+ public:
+  using std::stringbuf::stringbuf;
+
+ protected:
+  pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { return pos_type(-1); }
+  pos_type seekpos(pos_type, std::ios_base::openmode) override { return pos_type(-1); }
+};
+
+TEST(ContinuousReader, AStreamThatCannotGoBackIsReadWhole) {
+  const std::string text = kHead4 + "1,2,3,4\n5,6,7,8\n";
+  OneWayBuffer buffer(text);
+  std::istream in(&buffer);
+  EXPECT_EQ(outcome(read_continuous(in, "m.csv")), outcome(read(text)));
+}
+
+TEST(ContinuousReader, AFileLargerThanTheBoundIsRefusedFromItsSizeUnread) {
+  std::istringstream in(kHead4);
+  ContinuousReadOptions options;
+  options.size = std::uint64_t(kMaxContinuousFileBytes) + 1;
+  int steps = 0;
+  options.after_step = [&](std::uint64_t, std::uint64_t) { ++steps; };
+  const ContinuousRead got = read_continuous(in, "big.csv", [](std::span<const std::string>) {}, options);
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.failure->kind, ContinuousFault::too_large);
+  EXPECT_EQ(got.failure->message, "Cannot read big.csv: the file is larger than 512 MB");
+  EXPECT_EQ(steps, 0);
+  EXPECT_EQ(in.tellg(), 0);
+}
+
+TEST(ContinuousReader, EachStepIsToldAndCanEndTheRead) {
+  std::string text = kHead5;
+  for (int i = 0; i < 1000; ++i) text += "1,2\n";
+  ContinuousReadOptions options;
+  options.size = text.size();
+  options.step_bytes = 100;
+  std::vector<std::uint64_t> done;
+  options.after_step = [&](std::uint64_t d, std::uint64_t total) {
+    EXPECT_EQ(total, 2 * text.size());
+    done.push_back(d);
+  };
+  std::istringstream in(text);
+  EXPECT_TRUE(read_continuous(in, "m.csv", [](std::span<const std::string>) {}, options).ok());
+  ASSERT_GT(done.size(), 2 * text.size() / 100);
+  EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+  EXPECT_EQ(done.back(), 2 * text.size());
+
+  struct Stop {};
+  options.after_step = [](std::uint64_t d, std::uint64_t) {
+    if (d > 1000) throw Stop{};
+  };
+  std::istringstream again(text);
+  EXPECT_THROW(read_continuous(again, "m.csv", [](std::span<const std::string>) {}, options), Stop);
 }
 
 TEST(ContinuousReader, TrimsOnlyForTheBlankTest) {
