@@ -1,8 +1,14 @@
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "gui_fixture.hpp"
 
@@ -115,6 +121,85 @@ TEST_F(NotRegularFileTest, AFifoOrAFolderIsRefusedWithoutBlocking) {
     EXPECT_EQ(gui->input.filename, "");
     EXPECT_FALSE(run_enabled());
   }
+}
+
+}  // namespace
+}  // namespace velutra::testing
+
+namespace velutra::testing {
+namespace {
+
+long peak_resident_kb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string word; status >> word;) {
+    if (word == "VmHWM:") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+  }
+  return -1;
+}
+
+// A file swapped back and forth with a FIFO by another thread while the
+// window opens it again and again: each load ends at once, with the table or
+// with the refusal, never waiting on the FIFO.
+TEST_F(NotRegularFileTest, AFileSwappedForAFifoNeverHoldsTheWindow) {
+  const std::string file = folder + "/swapped.csv", other = folder + "/other";
+  std::ofstream(file) << "#format,\n5\n1\n1\nx\nMF,MM\n1,2\n";
+  ASSERT_EQ(mkfifo(other.c_str(), 0600), 0);
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    while (!done) ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+  });
+  // Were a load to wait on the FIFO, a writer would let it go and the test
+  // would fail on the time instead of hanging.
+  std::atomic<bool> loading{false};
+  std::thread rescue([&] {
+    while (!done) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      if (!loading) continue;
+      for (const std::string& path : {file, other}) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+      }
+    }
+  });
+  int loaded = 0, refused = 0;
+  for (int i = 0; i < 2000 && (loaded < 20 || refused < 20); ++i) {
+    desktop->errors.clear();
+    loading = true;
+    const auto start = std::chrono::steady_clock::now();
+    choose(file);
+    const auto took = std::chrono::steady_clock::now() - start;
+    loading = false;
+    ASSERT_LT(took, std::chrono::milliseconds(400)) << "load " << i;
+    if (gui->table1) {
+      ++loaded;
+    } else {
+      ASSERT_EQ(desktop->errors, std::vector<std::string>{"Cannot read swapped.csv: it is not a regular file"});
+      ++refused;
+    }
+  }
+  done = true;
+  swapper.join();
+  rescue.join();
+  EXPECT_GE(loaded, 20);
+  EXPECT_GE(refused, 20);
+}
+
+// A sparse file of 4 GB is refused from its size: nothing of it is read.
+TEST_F(NotRegularFileTest, AContinuousFileLargerThanTheBoundIsRefusedUnread) {
+  const std::string file = folder + "/big.csv";
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, off_t(4) << 30), 0);
+  ::close(fd);
+  const long before = peak_resident_kb();
+  choose(file);
+  EXPECT_EQ(desktop->errors, std::vector<std::string>{"Cannot read big.csv: the file is larger than 512 MB"});
+  EXPECT_LT(peak_resident_kb() - before, 16 * 1024) << "no more than a few steps' worth";
+  EXPECT_FALSE(run_enabled());
 }
 
 }  // namespace

@@ -315,5 +315,75 @@ TEST(PrivateScreen, DuringARunTheWindowRepaintsAnswersPingsAndClosesOnRequest) {
   EXPECT_TRUE(w.desktop->infos.empty());
 }
 
+// ---- a large load watched by a second client ----
+
+// While a large continuous file loads, the window handles its events
+// between the reading's steps: it answers a ping, Escape ends the load with
+// the load reset and no box, and a request to close ends the program.
+TEST(PrivateScreen, DuringALargeLoadTheWindowAnswersAndEscapeOrClosingEndsIt) {
+  PrivateScreen screen("1280x1024x24", 96);
+  ASSERT_FALSE(screen.name.empty()) << "Xvfb did not start";
+  TempFolder folder;
+  std::string text = "#format,,,\n4,,,\n3,2,1\n3,2,1\nnotes\nPF,PM,MF,MM\n";
+  const std::string row = "21.37,22.05,23.61,20.98\n";
+  while (text.size() < (std::size_t(40) << 20)) text += row;
+  const std::string file = folder.write("large.csv", text);
+  text = {};
+  WindowOn w(screen);
+  GUI& gui = *w.gui;
+  ASSERT_TRUE(w.until([&] { return w.winfo("viewable", gui.run_button.path()) == 1; }));
+  Display* other = XOpenDisplay(screen.name.c_str());
+  ASSERT_NE(other, nullptr);
+  const Window root = DefaultRootWindow(other), frame = w.wrapper(other);
+  XSelectInput(other, root, SubstructureNotifyMask);
+
+  // The first turn of the events comes between two steps of the reading.
+  bool loading = false, escaped_while_loading = false;
+  const tk::Command escape = gui.interp.command([&](const tk::Args&) {
+    escaped_while_loading = loading;
+    gui.interp.call({"event", "generate", ".", "<KeyPress>", "-keysym", "Escape"});
+    return std::string();
+  });
+  gui.interp.call({"after", 0, escape});
+  w.desktop->choices.push_back(file);
+  loading = true;
+  gui.open();
+  loading = false;
+  EXPECT_TRUE(escaped_while_loading);
+  EXPECT_FALSE(gui.table1);
+  EXPECT_EQ(gui.input.filename, "");
+  EXPECT_TRUE(w.desktop->errors.empty());
+  EXPECT_FALSE(w.desktop->exit_status);
+
+  bool ping_answered_while_loading = false, closed_while_loading = false;
+  const Atom ping = XInternAtom(other, "_NET_WM_PING", False);
+  const tk::Command send_ping = gui.interp.command([&](const tk::Args&) {
+    send_protocol(other, frame, "_NET_WM_PING");
+    return std::string();
+  });
+  const tk::Command look_and_close = gui.interp.command([&](const tk::Args&) {
+    XEvent event;
+    while (XCheckTypedEvent(other, ClientMessage, &event)) {
+      if (event.xclient.window == root && static_cast<Atom>(event.xclient.data.l[0]) == ping) {
+        ping_answered_while_loading = loading;
+      }
+    }
+    closed_while_loading = loading;
+    send_protocol(other, frame, "WM_DELETE_WINDOW");
+    return std::string();
+  });
+  gui.interp.call({"after", 0, send_ping});
+  gui.interp.call({"after", 60, look_and_close});
+  w.desktop->choices.push_back(file);
+  loading = true;
+  gui.open();
+  loading = false;
+  XCloseDisplay(other);
+  EXPECT_TRUE(ping_answered_while_loading);
+  EXPECT_TRUE(closed_while_loading);
+  EXPECT_EQ(w.desktop->exit_status, 0) << "the close request ends the program";
+  EXPECT_FALSE(gui.table1);
+}
+
 }  // namespace
 }  // namespace velutra::testing
