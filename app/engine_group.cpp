@@ -131,6 +131,9 @@ struct WatcherPlan {
 // nanosleep and kill are plain system calls.
 int watcher_child(void* data) {
   const WatcherPlan& plan = *static_cast<const WatcherPlan*>(data);
+  // None of the window's descriptors stays open here: not the engine's pipes,
+  // which would never reach their end, nor the X connection.
+  close_from(0);
   if (::setpgid(0, plan.group) != 0) ::_exit(0);  // the group is gone already
   ::prctl(PR_SET_NAME, "velutra-watch");
   if (::prctl(PR_SET_PDEATHSIG, SIGUSR1) != 0) ::_exit(0);

@@ -137,6 +137,10 @@ std::string last_error_line(std::string_view errors, bool cut_at_front, std::siz
   return text;
 }
 
+std::string signal_end_text(int signal) {
+  return "the engine stopped on signal " + std::to_string(signal) + ", " + ::strsignal(signal);
+}
+
 std::string start_failure_detail(const std::string& program, int error) {
   if (error != ENOENT) return {};
   const int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);

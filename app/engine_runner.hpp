@@ -92,6 +92,10 @@ struct EngineRun {
 // dropped, so a partial character at its start is passed over.
 std::string last_error_line(std::string_view errors, bool cut_at_front, std::size_t max_chars = 300);
 
+// How an engine ended by `signal` ended, for its failure box and the
+// console: "the engine stopped on signal 11, Segmentation fault".
+std::string signal_end_text(int signal);
+
 // A plainer description than the system's for a start that failed with
 // `error`: a script whose first line names an interpreter that does not
 // exist fails with "No such file or directory" although the script itself

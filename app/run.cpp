@@ -94,6 +94,21 @@ Stop follow(GUI& gui, EngineProcess& engine) {
   return stop;
 }
 
+// An engine that ended otherwise than with status 0. The box names the
+// file, says which signal ended the engine if one did (the console says it
+// too), and adds what the engine said last, most often why it stopped.
+void report_engine_failure(GUI& gui, const EngineRun& run) {
+  std::string message = "Problem analyzing " + gui.input.filename;
+  if (run.end == EngineRun::End::signalled) {
+    const std::string how = signal_end_text(run.signal);
+    *gui.console << message << ": " << how << std::endl;
+    message += "\n\n" + how;
+  }
+  const std::string said = last_error_line(run.standard_error(), run.standard_error_dropped() > 0);
+  if (!said.empty()) message += "\n\n" + said;
+  gui.desktop->show_error(gui.interp, message);
+}
+
 }  // namespace
 
 void GUI::Velutra() {
@@ -146,11 +161,7 @@ void GUI::Velutra() {
                                     " and it is in the same folder as the VelutraDesk executable.");
   } else if (!run.succeeded()) {
     success = false;
-    std::string message = "Problem analyzing " + input.filename;
-    // What the engine said last is most often why it stopped.
-    const std::string said = last_error_line(run.standard_error(), run.standard_error_dropped() > 0);
-    if (!said.empty()) message += "\n\n" + said;
-    desktop->show_error(interp, message);
+    report_engine_failure(*this, run);
   }
 
   step(70);

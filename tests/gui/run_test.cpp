@@ -127,17 +127,32 @@ TEST_F(RunTest, EngineFailureKeepsEarlierResultsAndSwitchesRunOff) {
   desktop->on_error = [&](const std::string&) {
     at_error = {gui->pb.is_gridded() ? "bar shown" : "bar hidden", gui->pb.cget("-value")};
   };
-  for (const char* end : {"exit 2", "kill -KILL $$"}) {
+  struct Case {
+    const char* end;
+    std::string box;
+    std::string console;  // after the settings echo
+  };
+  const Case cases[] = {
+      // What the engine said last follows as a second paragraph; nothing
+      // after the echo, so the next run's echo continues the line.
+      {"exit 2", "Problem analyzing m1 $x.txt\n\noops", ""},
+      // A signal is named, in the box and on the console.
+      {"kill -KILL $$", "Problem analyzing m1 $x.txt\n\nthe engine stopped on signal 9, Killed\n\noops",
+       "Problem analyzing m1 $x.txt: the engine stopped on signal 9, Killed\n"},
+      {"kill -SEGV $$",
+       "Problem analyzing m1 $x.txt\n\nthe engine stopped on signal 11, Segmentation fault\n\noops",
+       "Problem analyzing m1 $x.txt: the engine stopped on signal 11, Segmentation fault\n"},
+  };
+  for (const Case& c : cases) {
+    const char* end = c.end;
     folder.script("Velutra_v1.2.2_U", std::string("echo chatter; echo oops >&2; ") + end);
     gui->set_run_enabled(true);
     console.str("");
     desktop->errors.clear();
     press_run();
     EXPECT_EQ(at_error, (std::vector<std::string>{"bar shown", "50"})) << end;
-    // What the engine said last follows as a second paragraph.
-    EXPECT_EQ(desktop->errors, std::vector<std::string>{"Problem analyzing m1 $x.txt\n\noops"}) << end;
-    // Nothing after the echo: the next run's echo continues the line.
-    EXPECT_EQ(console.str(), kEchoOfInitialSettings) << end;
+    EXPECT_EQ(desktop->errors, std::vector<std::string>{c.box}) << end;
+    EXPECT_EQ(console.str(), kEchoOfInitialSettings + c.console) << end;
     EXPECT_EQ(desktop->infos.size(), 1u) << end;
     EXPECT_FALSE(gui->pb.is_gridded()) << end;
     EXPECT_FALSE(run_enabled()) << end;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ TEST(EngineGroup, TheEngineLeadsAGroupOfItsOwnThatOneSignalEnds) {
   ASSERT_EQ(members.size(), 1u);
   EXPECT_EQ(stat_of(members[0])->name, "velutra-watch");
   EXPECT_EQ(stat_of(members[0])->parent, ::getpid());
+  // It holds none of the window's descriptors: the engine's pipes reach
+  // their end when the engine ends.
+  const std::string watcher_fds = "/proc/" + std::to_string(members[0]) + "/fd";
+  EXPECT_TRUE(testing::wait_until([&] { return std::filesystem::is_empty(watcher_fds); }, std::chrono::seconds(2)));
 
   engine.send(SIGTERM);
   ASSERT_TRUE(testing::wait_until([&] { return engine.ended(); }, std::chrono::seconds(5)));

@@ -48,6 +48,12 @@ TEST(EngineRunner, EndsAreToldApartByStatusAndSignal) {
   }
 }
 
+TEST(EngineRunner, ASignalsEndIsSaidWithItsNumberAndName) {
+  EXPECT_EQ(signal_end_text(SIGSEGV), "the engine stopped on signal 11, Segmentation fault");
+  EXPECT_EQ(signal_end_text(SIGKILL), "the engine stopped on signal 9, Killed");
+  EXPECT_EQ(signal_end_text(SIGABRT), "the engine stopped on signal 6, Aborted");
+}
+
 TEST(EngineRunner, FailuresToStartCarryTheSystemsDescription) {
   TempFolder folder("velutra runner");
   struct Case {
