@@ -91,6 +91,49 @@ namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// Valid UTF-8 without control characters.
+std::string shown_text(std::string_view bytes) {
+  std::string text = repair_utf8(bytes);
+  for (char& c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = ' ';
+  }
+  return text;
+}
+
+// Byte offset of character `n` of valid UTF-8 text (its size past the end).
+std::size_t offset_of_char(std::string_view text, std::size_t n) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (is_continuation(text[i])) continue;
+    if (chars++ == n) return i;
+  }
+  return text.size();
+}
+
+// A line longer than `max_chars` characters keeps its beginning and its
+// end, where a message says why (after a path, say), with "…" between.
+std::string shortened_line(std::string_view line, std::size_t max_chars) {
+  // No more than a box can show is worked on: a character is at most four
+  // bytes, so the line's first and last 4 × max_chars bytes hold all of it.
+  const std::size_t bound = 4 * max_chars;
+  if (line.size() <= 2 * bound) {
+    std::string text = shown_text(line);
+    if (utf8_length(text) <= max_chars) return text;
+  }
+  std::string_view tail_bytes = line.substr(line.size() > bound ? line.size() - bound : 0);
+  if (line.size() > bound) {
+    // A character cut at the front of the tail is passed over.
+    for (int k = 0; k < 3 && !tail_bytes.empty() && is_continuation(tail_bytes.front()); ++k) tail_bytes.remove_prefix(1);
+  }
+  const std::string head = shown_text(line.substr(0, std::min(line.size(), bound)));
+  const std::string tail = shown_text(tail_bytes);
+  const std::size_t keep_head = (max_chars - 1) / 3, keep_tail = max_chars - 1 - keep_head;
+  const std::size_t tail_chars = utf8_length(tail);
+  return head.substr(0, offset_of_char(head, keep_head)) + "\xE2\x80\xA6" +  // U+2026
+         tail.substr(offset_of_char(tail, tail_chars > keep_tail ? tail_chars - keep_tail : 0));
+}
+
 }  // namespace
 
 std::string last_error_line(std::string_view errors, bool cut_at_front, std::size_t max_chars) {
@@ -115,26 +158,7 @@ std::string last_error_line(std::string_view errors, bool cut_at_front, std::siz
     end = start;
   }
   if (line.empty()) return {};
-  // No more than a box can show is worked on.
-  const bool long_line = line.size() > 4 * max_chars;
-  if (long_line) line = line.substr(0, 4 * max_chars);
-
-  std::string text = repair_utf8(line);
-  for (char& c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = ' ';
-  }
-  std::size_t chars = 0, cut = std::string::npos;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (is_continuation(text[i])) continue;
-    if (chars == max_chars - 1 && cut == std::string::npos) cut = i;
-    ++chars;
-  }
-  if (chars > max_chars || (long_line && cut != std::string::npos)) {
-    text.resize(cut);
-    text += "\xE2\x80\xA6";  // U+2026
-  }
-  return text;
+  return shortened_line(line, max_chars);
 }
 
 std::string signal_end_text(int signal) {

@@ -87,9 +87,11 @@ struct EngineRun {
 };
 
 // The last non-empty line of an engine's standard error as valid UTF-8 of
-// at most `max_chars` characters (a longer line is cut and ends in "…"); empty
-// when there is none. `cut_at_front` says that bytes before `errors` were
-// dropped, so a partial character at its start is passed over.
+// at most `max_chars` characters, empty when there is none. A longer line
+// keeps its first third and its end, where a message most often says why
+// (after a long path, say), with "…" between. `cut_at_front` says that bytes
+// before `errors` were dropped, so a partial character at its start is
+// passed over.
 std::string last_error_line(std::string_view errors, bool cut_at_front, std::size_t max_chars = 300);
 
 // How an engine ended by `signal` ended, for its failure box and the

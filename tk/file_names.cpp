@@ -47,8 +47,28 @@ int character_length(const unsigned char* s, int left) {
   return length;
 }
 
-// From the system's bytes to Tcl's text: runs of characters go through
-// Tcl's own UTF-8 decoder, so they read exactly as they always did.
+// Tcl holds a character beyond U+FFFF as two code units and may stop
+// between them when its output is full, which a fresh call cannot take up
+// again; such a character is converted on its own, into `dst` whole or not
+// at all.
+int convert_whole(bool to_text, const char* src, int length, char* dst, int room, int& wrote, int& chars) {
+  char piece[16];
+  int read = 0;
+  const int flags = TCL_ENCODING_START | TCL_ENCODING_END | TCL_ENCODING_NO_TERMINATE;
+  const int code = to_text ? Tcl_ExternalToUtf(nullptr, utf8(), src, length, flags, nullptr, piece, sizeof piece, &read,
+                                               &wrote, &chars)
+                           : Tcl_UtfToExternal(nullptr, utf8(), src, length, flags, nullptr, piece, sizeof piece, &read,
+                                               &wrote, &chars);
+  if (code != TCL_OK || wrote > room) {
+    wrote = chars = 0;
+    return TCL_CONVERT_NOSPACE;
+  }
+  std::memcpy(dst, piece, static_cast<std::size_t>(wrote));
+  return TCL_OK;
+}
+
+// From the system's bytes to Tcl's text: characters go through Tcl's own
+// UTF-8 decoder, so they read exactly as they always did.
 int bytes_to_text(ClientData, const char* src, int src_len, int flags, Tcl_EncodingState*, char* dst, int dst_len,
                   int* src_read, int* dst_wrote, int* dst_chars) {
   const auto* s = reinterpret_cast<const unsigned char*>(src);
@@ -59,7 +79,16 @@ int bytes_to_text(ClientData, const char* src, int src_len, int flags, Tcl_Encod
     // the room left.
     const int look_to = std::min(src_len, in + (dst_len - out) + 4);
     int run = in, length = 0;
-    while (run < look_to && (length = character_length(s + run, src_len - run)) > 0) run += length;
+    while (run < look_to && (length = character_length(s + run, src_len - run)) > 0 && length < 4) run += length;
+    if (run == in && length == 4) {
+      int wrote = 0, made = 0;
+      result = convert_whole(true, src + in, 4, dst + out, dst_len - out, wrote, made);
+      if (result != TCL_OK) break;
+      in += 4;
+      out += wrote;
+      chars += made;
+      continue;
+    }
     if (run > in) {
       int read = 0, wrote = 0, made = char_limit - chars;
       const int code = Tcl_ExternalToUtf(nullptr, utf8(), src + in, run - in,
@@ -124,8 +153,9 @@ int text_to_bytes(ClientData, const char* src, int src_len, int flags, Tcl_Encod
   while (in < src_len) {
     int run = in;
     bool partial = false;
+    int length = 0;
     while (run < src_len && !is_stray_byte(s + run, src_len - run)) {
-      int length = piece_length(s + run, src_len - run, at_end);
+      length = piece_length(s + run, src_len - run, at_end);
       if (length > src_len - run) {
         if (!at_end) {
           partial = true;
@@ -133,7 +163,17 @@ int text_to_bytes(ClientData, const char* src, int src_len, int flags, Tcl_Encod
         }
         length = src_len - run;
       }
+      if (length >= 4) break;
       run += length;
+    }
+    if (run == in && !partial && length >= 4) {
+      int wrote = 0, made = 0;
+      result = convert_whole(false, src + in, length, dst + out, dst_len - out, wrote, made);
+      if (result != TCL_OK) break;
+      in += length;
+      out += wrote;
+      chars += made;
+      continue;
     }
     if (run > in) {
       int read = 0, wrote = 0, made = 0;

@@ -8,9 +8,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
+#include "base/contract.hpp"
+#include "base/utf8.hpp"
 #include "helpers/child_process.hpp"
 #include "helpers/remote_window.hpp"
 #include "helpers/temp_folder.hpp"
@@ -157,6 +161,51 @@ TEST_F(EngineEndToEnd, DiscreteAndContinuousFilesRunAndShowTheirSummaries) {
   desk = -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   window.reset();
+}
+
+// Two names the engine and the window must both carry whole: one so long
+// that the summary's name is cut with a hash, and one with a byte that is no
+// UTF-8, picked in the real file chooser from its list. Each runs, and its
+// summary is found under the name the contract gives it and shown.
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(EngineEndToEnd, AVeryLongNameAndANameThatIsNotUtf8RunAndShowTheirSummaries) {
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"a name of 251 bytes", std::string(247, 'm') + ".txt"},
+      {"a byte that is no UTF-8", "wing\xFF pattern.txt"},
+  };
+  RemoteWindow& w = *window;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string inputs = folder / ("inputs " + std::to_string(++n));
+    std::filesystem::create_directories(inputs);
+    std::filesystem::copy_file(kExamples + "/wing_pattern.txt", inputs + "/" + c.file);
+    // The listed name as the test reads it: a byte that is no character as U+FFFD.
+    ASSERT_TRUE(w.choose_only_file_in(inputs, repair_utf8(c.file))) << "did not load; an error box: " << w.box_text();
+    w.press_run();
+    ASSERT_TRUE(wait_until([&] { return w.box_is_open(); })) << "no box after RUN";
+    EXPECT_EQ(w.box_text(), "Velutra finished!");
+    ASSERT_TRUE(w.close_box_and_wait_for_results()) << "no results";
+    const std::string summary = folder / ("VLT_Results/" + contract::summary_file_name(c.file));
+    EXPECT_TRUE(std::filesystem::is_regular_file(summary));
+    EXPECT_LE(contract::summary_file_name(c.file).size(), 255u);
+    // The summary's headline, as the pane shows a line (a byte that is no
+    // UTF-8 as U+FFFD).
+    std::istringstream lines(read_file(summary));
+    std::string headline;
+    std::getline(lines, headline);
+    EXPECT_NE(headline.find(": 69 matings, 3 x 3 types"), std::string::npos) << headline;
+    EXPECT_EQ(w.pane_line(3), " " + repair_utf8(headline));
+    EXPECT_NE(folder.read("console").find("Summary file found: " + summary), std::string::npos) << folder.read("console");
+  }
 }
 
 }  // namespace

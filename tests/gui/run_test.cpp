@@ -366,7 +366,7 @@ TEST_F(LongRunTest, TheFailureBoxAddsOnlyWhatTheEngineLastSaid) {
        "Velutra: reading /home/u/m1.txt\nVelutra: row 3 has 2 counts, 3 expected\n\n",
        "Problem analyzing m1 $x.txt\n\nVelutra: row 3 has 2 counts, 3 expected"},
       {"a long line, with bytes that are not UTF-8", "\xFF" + std::string(400, 'e') + "\n",
-       "Problem analyzing m1 $x.txt\n\n\xEF\xBF\xBD" + std::string(298, 'e') + "\xE2\x80\xA6"},
+       "Problem analyzing m1 $x.txt\n\n\xEF\xBF\xBD" + std::string(98, 'e') + "\xE2\x80\xA6" + std::string(200, 'e')},
   };
   for (const Case& c : cases) {
     folder.write("said", c.standard_error);

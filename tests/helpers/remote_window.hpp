@@ -122,19 +122,34 @@ class RemoteWindow {
   // INPUT, then the chooser answered with `path` and its Open button; true
   // once the file shows and RUN is on.
   bool choose(const std::string& path) {
-    remote_later({".input_box.inner.input", "invoke"});
-    if (!wait_until([&] {
-          return remote_true({"winfo", "exists", ".__tk_filedialog"}) && remote_true({"winfo", "ismapped", ".__tk_filedialog"});
-        })) {
-      return false;
-    }
+    if (!open_chooser()) return false;
     remote({".__tk_filedialog.contents.f2.ent", "delete", "0", "end"});
     remote({".__tk_filedialog.contents.f2.ent", "insert", "0", path});
     remote_later({".__tk_filedialog.contents.f2.ok", "invoke"});
-    return wait_until([&] {
-      return !remote_true({"winfo", "ismapped", ".__tk_filedialog"}) && !remote_true({"winfo", "ismapped", ".frame_borde4"}) &&
-             !remote_true({".container5.run", "instate", "disabled"});
-    });
+    return chosen();
+  }
+
+  // INPUT, then in the chooser the folder `folder` and in it the one file
+  // it lists, shown as `shown`, picked from the list as a click does (for a
+  // name no one can type); true once the file shows and RUN is on.
+  bool choose_only_file_in(const std::string& folder, const std::string& shown) {
+    if (!open_chooser()) return false;
+    const std::string dialog = ".__tk_filedialog.contents";
+    remote({dialog + ".f2.ent", "delete", "0", "end"});
+    remote({dialog + ".f2.ent", "insert", "0", folder});
+    remote_later({dialog + ".f2.ok", "invoke"});
+    // The listing follows the folder once the dialog is idle.
+    if (!wait_until([&] {
+          std::string count, first;
+          return try_remote({dialog + ".icons", "index", "end"}, count) && count == "1" &&
+                 try_remote({dialog + ".icons", "get", "0"}, first) && first == shown;
+        })) {
+      return false;
+    }
+    remote({dialog + ".icons", "selection", "set", "0"});
+    remote({"event", "generate", dialog + ".icons", "<<ListboxSelect>>"});
+    remote_later({dialog + ".f2.ok", "invoke"});
+    return chosen();
   }
 
   void press_run() { remote_later({".container5.run", "invoke"}); }
@@ -152,6 +167,21 @@ class RemoteWindow {
   void close() { driver_.try_call({"send", app_, "after 0 {destroy .}"}); }
 
  private:
+  // INPUT pressed; true once the file chooser shows.
+  bool open_chooser() {
+    remote_later({".input_box.inner.input", "invoke"});
+    return wait_until([&] {
+      return remote_true({"winfo", "exists", ".__tk_filedialog"}) && remote_true({"winfo", "ismapped", ".__tk_filedialog"});
+    });
+  }
+  // The chooser closed, the file shows and RUN is on.
+  bool chosen() {
+    return wait_until([&] {
+      return !remote_true({"winfo", "ismapped", ".__tk_filedialog"}) && !remote_true({"winfo", "ismapped", ".frame_borde4"}) &&
+             !remote_true({".container5.run", "instate", "disabled"});
+    });
+  }
+
   tk::Interp& driver_;
   std::string app_;
 };

@@ -237,7 +237,11 @@ TEST(EngineRunner, TheLastErrorLineIsShortValidTextWithoutControls) {
       {"a partial character where the front was dropped", "\xA9t\xC3\xA9", true, "t\xC3\xA9"},
       {"a partial character kept whole", "\xA9t", false, "\xEF\xBF\xBDt"},
       {"300 characters", std::string(300, 'a'), false, std::string(300, 'a')},
-      {"301 characters", std::string(301, 'a'), false, std::string(299, 'a') + ellipsis},
+      {"301 characters", std::string(301, 'a'), false, std::string(99, 'a') + ellipsis + std::string(200, 'a')},
+      // The reason after a long path stays in view.
+      {"a long path, then why", "Velutra: cannot write /home/u/" + std::string(400, 'd') + "/VTSummary_m.txt.out: Permission denied\n",
+       false, "Velutra: cannot write /home/u/" + std::string(69, 'd') + ellipsis + std::string(161, 'd') +
+                  "/VTSummary_m.txt.out: Permission denied"},
       {"300 two-byte characters", [] {
          std::string s;
          for (int i = 0; i < 300; ++i) s += "\xC3\xA9";
@@ -247,7 +251,18 @@ TEST(EngineRunner, TheLastErrorLineIsShortValidTextWithoutControls) {
          for (int i = 0; i < 300; ++i) s += "\xC3\xA9";
          return s;
        }()},
-      {"a very long line", std::string(1 << 20, 'q') + "\n", false, std::string(299, 'q') + ellipsis},
+      {"a very long line", std::string(1 << 20, 'q') + "\n", false, std::string(99, 'q') + ellipsis + std::string(200, 'q')},
+      {"a very long line of two-byte characters, cut inside one", "\xA9" + [] {
+         std::string s;
+         for (int i = 0; i < 100000; ++i) s += "\xC3\xA9";
+         return s;
+       }(), true, [&] {
+         std::string s;
+         for (int i = 0; i < 99; ++i) s += "\xC3\xA9";
+         s += ellipsis;
+         for (int i = 0; i < 200; ++i) s += "\xC3\xA9";
+         return s;
+       }()},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(last_error_line(c.errors, c.cut_at_front), c.line) << c.name;
