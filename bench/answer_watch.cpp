@@ -12,26 +12,13 @@
 #include <string>
 #include <thread>
 
+#include "helpers/x_window.hpp"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using velutra::testing::find_window_named;
 
-std::optional<Window> find_window_named(Display* display, Window root, const std::string& title) {
-  Window parent, *children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return std::nullopt;
-  std::optional<Window> found;
-  for (unsigned i = 0; i < count && !found; ++i) {
-    char* name = nullptr;
-    if (XFetchName(display, children[i], &name) && name) {
-      if (title == name) found = children[i];
-      XFree(name);
-    }
-    if (!found) found = find_window_named(display, children[i], title);
-  }
-  if (children) XFree(children);
-  return found;
-}
+using Clock = std::chrono::steady_clock;
 
 bool window_gone = false;
 int on_error(Display*, XErrorEvent*) {

@@ -47,81 +47,90 @@ int character_length(const unsigned char* s, int left) {
   return length;
 }
 
-// Tcl holds a character beyond U+FFFF as two code units and may stop
-// between them when its output is full, which a fresh call cannot take up
-// again; such a character is converted on its own, into `dst` whole or not
-// at all.
-int convert_whole(bool to_text, const char* src, int length, char* dst, int room, int& wrote, int& chars) {
-  char piece[16];
-  int read = 0;
-  const int flags = TCL_ENCODING_START | TCL_ENCODING_END | TCL_ENCODING_NO_TERMINATE;
-  const int code = to_text ? Tcl_ExternalToUtf(nullptr, utf8(), src, length, flags, nullptr, piece, sizeof piece, &read,
-                                               &wrote, &chars)
-                           : Tcl_UtfToExternal(nullptr, utf8(), src, length, flags, nullptr, piece, sizeof piece, &read,
-                                               &wrote, &chars);
-  if (code != TCL_OK || wrote > room) {
-    wrote = chars = 0;
-    return TCL_CONVERT_NOSPACE;
+// One call of a conversion procedure: how far it has come in its source
+// and in its output.
+struct Conversion {
+  const char* src;
+  int src_len;
+  char* dst;
+  int dst_len;
+  int in = 0, out = 0, chars = 0;
+
+  const unsigned char* at() const { return reinterpret_cast<const unsigned char*>(src) + in; }
+  int left() const { return src_len - in; }
+  int room() const { return dst_len - out; }
+
+  // Hands the next `length` bytes to Tcl's own UTF-8 converter.
+  int through_tcl(bool to_text, int length, int flags, int max_chars) {
+    int read = 0, wrote = 0, made = max_chars;
+    flags |= TCL_ENCODING_NO_TERMINATE;
+    const int code = to_text ? Tcl_ExternalToUtf(nullptr, utf8(), src + in, length, flags, nullptr, dst + out, room(),
+                                                 &read, &wrote, &made)
+                             : Tcl_UtfToExternal(nullptr, utf8(), src + in, length, flags, nullptr, dst + out, room(),
+                                                 &read, &wrote, &made);
+    in += read;
+    out += wrote;
+    chars += made;
+    return code;
   }
-  std::memcpy(dst, piece, static_cast<std::size_t>(wrote));
-  return TCL_OK;
-}
+
+  // Tcl holds a character beyond U+FFFF as two code units and may stop
+  // between them when its output is full, which a fresh call cannot take
+  // up again; such a character goes on its own, whole or not at all.
+  int whole(bool to_text, int length) {
+    char piece[16];
+    Conversion alone{src + in, length, piece, static_cast<int>(sizeof piece)};
+    if (alone.through_tcl(to_text, length, TCL_ENCODING_START | TCL_ENCODING_END, 0) != TCL_OK ||
+        alone.out > room()) {
+      return TCL_CONVERT_NOSPACE;
+    }
+    std::memcpy(dst + out, piece, static_cast<std::size_t>(alone.out));
+    in += length;
+    out += alone.out;
+    chars += alone.chars;
+    return TCL_OK;
+  }
+
+  int finish(int result, int* src_read, int* dst_wrote, int* dst_chars) const {
+    *src_read = in;
+    *dst_wrote = out;
+    if (dst_chars) *dst_chars = chars;
+    return result;
+  }
+};
 
 // From the system's bytes to Tcl's text: characters go through Tcl's own
-// UTF-8 decoder, so they read exactly as they always did.
+// UTF-8 decoder, so they read exactly as they always did; each other byte
+// becomes its code point.
 int bytes_to_text(ClientData, const char* src, int src_len, int flags, Tcl_EncodingState*, char* dst, int dst_len,
                   int* src_read, int* dst_wrote, int* dst_chars) {
-  const auto* s = reinterpret_cast<const unsigned char*>(src);
+  Conversion c{src, src_len, dst, dst_len};
   const int char_limit = (flags & TCL_ENCODING_CHAR_LIMIT) && dst_chars ? *dst_chars : INT_MAX;
-  int in = 0, out = 0, chars = 0, result = TCL_OK;
-  while (in < src_len && chars < char_limit) {
+  int result = TCL_OK;
+  while (result == TCL_OK && c.left() > 0 && c.chars < char_limit) {
     // A byte gives at least one byte of text: no need to look further than
     // the room left.
-    const int look_to = std::min(src_len, in + (dst_len - out) + 4);
-    int run = in, length = 0;
-    while (run < look_to && (length = character_length(s + run, src_len - run)) > 0 && length < 4) run += length;
-    if (run == in && length == 4) {
-      int wrote = 0, made = 0;
-      result = convert_whole(true, src + in, 4, dst + out, dst_len - out, wrote, made);
-      if (result != TCL_OK) break;
-      in += 4;
-      out += wrote;
-      chars += made;
-      continue;
-    }
-    if (run > in) {
-      int read = 0, wrote = 0, made = char_limit - chars;
-      const int code = Tcl_ExternalToUtf(nullptr, utf8(), src + in, run - in,
-                                         TCL_ENCODING_NO_TERMINATE | (flags & TCL_ENCODING_CHAR_LIMIT), nullptr,
-                                         dst + out, dst_len - out, &read, &wrote, &made);
-      in += read;
-      out += wrote;
-      chars += made;
-      if (code != TCL_OK) {
-        result = code;
-        break;
-      }
-      continue;
-    }
-    if (length < 0 && !(flags & TCL_ENCODING_END)) {
+    const int look_to = std::min(c.left(), c.room() + 4);
+    int run = 0, length = 0;
+    while (run < look_to && (length = character_length(c.at() + run, c.left() - run)) > 0 && length < 4) run += length;
+    if (run > 0) {
+      result = c.through_tcl(true, run, flags & TCL_ENCODING_CHAR_LIMIT, char_limit - c.chars);
+    } else if (length == 4) {
+      result = c.whole(true, 4);
+    } else if (length < 0 && !(flags & TCL_ENCODING_END)) {
       result = TCL_CONVERT_MULTIBYTE;  // the rest comes with the next call
-      break;
-    }
-    if (dst_len - out < 3) {
+    } else if (c.room() < 3) {
       result = TCL_CONVERT_NOSPACE;
-      break;
+    } else {
+      const unsigned stray = kStrayBase + *c.at();
+      c.dst[c.out++] = static_cast<char>(0xE0 | (stray >> 12));
+      c.dst[c.out++] = static_cast<char>(0x80 | ((stray >> 6) & 0x3F));
+      c.dst[c.out++] = static_cast<char>(0x80 | (stray & 0x3F));
+      ++c.in;
+      ++c.chars;
     }
-    const unsigned stray = kStrayBase + s[in];
-    dst[out++] = static_cast<char>(0xE0 | (stray >> 12));
-    dst[out++] = static_cast<char>(0x80 | ((stray >> 6) & 0x3F));
-    dst[out++] = static_cast<char>(0x80 | (stray & 0x3F));
-    ++in;
-    ++chars;
   }
-  *src_read = in;
-  *dst_wrote = out;
-  if (dst_chars) *dst_chars = chars;
-  return result;
+  return c.finish(result, src_read, dst_wrote, dst_chars);
 }
 
 // Tcl's three-byte form of a code point from U+D800 (`first` and `last`
@@ -147,64 +156,35 @@ int piece_length(const unsigned char* s, int left, bool at_end) {
 // Tcl's own UTF-8 encoder.
 int text_to_bytes(ClientData, const char* src, int src_len, int flags, Tcl_EncodingState*, char* dst, int dst_len,
                   int* src_read, int* dst_wrote, int* dst_chars) {
-  const auto* s = reinterpret_cast<const unsigned char*>(src);
+  Conversion c{src, src_len, dst, dst_len};
   const bool at_end = flags & TCL_ENCODING_END;
-  int in = 0, out = 0, chars = 0, result = TCL_OK;
-  while (in < src_len) {
-    int run = in;
+  int result = TCL_OK;
+  while (result == TCL_OK && c.left() > 0) {
+    int run = 0, length = 0;
     bool partial = false;
-    int length = 0;
-    while (run < src_len && !is_stray_byte(s + run, src_len - run)) {
-      length = piece_length(s + run, src_len - run, at_end);
-      if (length > src_len - run) {
-        if (!at_end) {
-          partial = true;
-          break;
-        }
-        length = src_len - run;
-      }
-      if (length >= 4) break;
+    while (run < c.left() && !is_stray_byte(c.at() + run, c.left() - run)) {
+      length = std::min(piece_length(c.at() + run, c.left() - run, at_end), at_end ? c.left() - run : INT_MAX);
+      if (length > c.left() - run) partial = true;
+      if (partial || length >= 4) break;
       run += length;
     }
-    if (run == in && !partial && length >= 4) {
-      int wrote = 0, made = 0;
-      result = convert_whole(false, src + in, length, dst + out, dst_len - out, wrote, made);
-      if (result != TCL_OK) break;
-      in += length;
-      out += wrote;
-      chars += made;
-      continue;
-    }
-    if (run > in) {
-      int read = 0, wrote = 0, made = 0;
-      const int code = Tcl_UtfToExternal(nullptr, utf8(), src + in, run - in, TCL_ENCODING_NO_TERMINATE, nullptr,
-                                         dst + out, dst_len - out, &read, &wrote, &made);
-      in += read;
-      out += wrote;
-      chars += made;
-      if (code != TCL_OK) {
-        result = code;
-        break;
-      }
-      continue;
-    }
-    if (partial) {
+    if (run > 0) {
+      result = c.through_tcl(false, run, 0, 0);
+    } else if (partial) {
       result = TCL_CONVERT_MULTIBYTE;
-      break;
-    }
-    if (out >= dst_len) {
+    } else if (length >= 4) {
+      result = c.whole(false, length);
+    } else if (c.room() < 1) {
       result = TCL_CONVERT_NOSPACE;
-      break;
+    } else {
+      const unsigned char* t = c.at();
+      const unsigned stray = ((t[0] & 0x0Fu) << 12) | ((t[1] & 0x3Fu) << 6) | (t[2] & 0x3Fu);
+      c.dst[c.out++] = static_cast<char>(stray - kStrayBase);
+      c.in += 3;
+      ++c.chars;
     }
-    const unsigned stray = ((s[in] & 0x0Fu) << 12) | ((s[in + 1] & 0x3Fu) << 6) | (s[in + 2] & 0x3Fu);
-    dst[out++] = static_cast<char>(stray - kStrayBase);
-    in += 3;
-    ++chars;
   }
-  *src_read = in;
-  *dst_wrote = out;
-  if (dst_chars) *dst_chars = chars;
-  return result;
+  return c.finish(result, src_read, dst_wrote, dst_chars);
 }
 
 }  // namespace
