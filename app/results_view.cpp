@@ -6,6 +6,7 @@
 #include "app/gui.hpp"
 #include "app/results_layout.hpp"
 #include "base/contract.hpp"
+#include "base/results_folder.hpp"
 
 namespace velutra {
 
@@ -37,8 +38,9 @@ void GUI::show_results(const std::string& engine, std::string_view standard_erro
 
   // The rule the engine followed before it wrote, applied again: the same
   // user in the same place comes to the same folder.
-  const contract::ResultsFolder folder = contract::results_folder(engine_folder);
-  const std::string summary = summary_path(folder.path, interp.to_native(input.filename));
+  const auto folder = ResultsFolder::open(engine_folder);
+  const std::string folder_path = std::holds_alternative<ResultsFolder>(folder) ? std::get<ResultsFolder>(folder).path() : "";
+  const std::string summary = summary_path(folder_path, interp.to_native(input.filename));
   const bool found = something_exists_at(summary);
   *console << (found ? kFound : kNotFound) << (found ? " Summary file found: " : " Summary file not found: ")
            << summary << '\n';

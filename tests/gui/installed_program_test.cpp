@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/contract.hpp"
 #include "helpers/remote_window.hpp"
 
 namespace velutra::testing {
@@ -169,7 +170,8 @@ TEST_F(InstalledProgram, AnUnwritablePrefixSendsTheSummaryToTheUsersDataFolder) 
                                 {}, user.home + "/engine.log");
   EXPECT_EQ(wait_for(engine), 0) << read_file(user.home + "/engine.log");
   EXPECT_TRUE(fs::is_regular_file(data_folder(user) + "/VTSummary_body_length.csv.out"));
-  EXPECT_NE(read_file(user.home + "/engine.log").find("summary written to " + data_folder(user)), std::string::npos);
+  EXPECT_NE(read_file(user.home + "/engine.log").find(" " + contract::escaped(data_folder(user)) + "\n"), std::string::npos)
+      << "the engine names the folder it wrote to";
 }
 
 // With the executables' folder open to everyone (sticky, as /tmp is), the
