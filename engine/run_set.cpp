@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <thread>
 
@@ -392,8 +393,17 @@ void tidy_stopped_runs(const ResultsFolder& folder) {
     long long marked_ns;  // when it was marked complete; -1 for never
   };
   std::vector<Stopped> stopped;
+  const auto now = ::time(nullptr);
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
+    // Earlier builds wrote each file under a temporary name of this form; one
+    // an hour old is left by a stopped run.
+    struct stat st {};
+    if (name.starts_with(".VTSummary.") && exists_at(folder.fd(), name, st) && S_ISREG(st.st_mode) &&
+        now - st.st_mtime > 3600) {
+      ::unlinkat(folder.fd(), name.c_str(), 0);
+      continue;
+    }
     if (!name.starts_with(kStagingPrefix)) continue;
     UniqueFd staging(::openat(folder.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     // A staging folder whose lock is held belongs to a run still going.
