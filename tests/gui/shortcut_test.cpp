@@ -77,7 +77,7 @@ TEST_F(ShortcutsKeyboardTest, ControlOAndAltIPressInputFromAnyWidget) {
       {gui->resultado_widget.path(), "o", ControlMask},
   };
   gui->frame_borde4.grid_show();
-  gui->resultado_widget.call({"insert", "1.0", "RESULTS"});
+  gui->pane_insert("1.0", "RESULTS", {});
   int expected = 0;
   for (const Case& c : cases) {
     press(c.focus, c.keysym, c.state);
