@@ -61,6 +61,27 @@ void GUI::bind_pane_keys() {
   interp.bind(pane, "<<LineStart>>", {to_top}, true);
   interp.bind(pane, "<Control-Home>", {to_top}, true);
 
+  // A key bound above also matches it with Shift held: with Shift the text's
+  // own selecting bindings get the key.
+  const std::vector<std::pair<const char*, const char*>> selecting = {
+      {"<Shift-Key-Left>", "<<SelectPrevChar>>"}, {"<Shift-Key-Right>", "<<SelectNextChar>>"},
+      {"<Shift-Key-Up>", "<<SelectPrevLine>>"},   {"<Shift-Key-Down>", "<<SelectNextLine>>"},
+      {"<Shift-Key-Home>", "<<SelectLineStart>>"}, {"<Shift-Key-End>", "<<SelectLineEnd>>"},
+  };
+  for (const auto& [key, event] : selecting) interp.bind(pane, key, {"event", "generate", pane, event}, true);
+  const auto select_to = [this, pane](std::function<std::string()> where) -> const tk::Command& {
+    return handler([this, pane, where = std::move(where)](const tk::Args&) {
+      interp.call({"tk::TextKeySelect", pane, where()});
+      return std::string();
+    });
+  };
+  interp.bind(pane, "<Shift-Key-Prior>",
+              {select_to([this, pane] { return interp.call({"tk::TextScrollPages", pane, -1}); })}, true);
+  interp.bind(pane, "<Shift-Key-Next>",
+              {select_to([this, pane] { return interp.call({"tk::TextScrollPages", pane, 1}); })}, true);
+  interp.bind(pane, "<Control-Shift-Key-Home>", {select_to([] { return std::string("1.0"); })}, true);
+  interp.bind(pane, "<Control-Shift-Key-End>", {select_to([] { return std::string("end - 1 indices"); })}, true);
+
   // Tab leaves the pane both ways (a text would take Tab as a character and
   // Shift-Tab as nothing).
   const auto traverse = [this, pane](const char* towards) -> const tk::Command& {
