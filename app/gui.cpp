@@ -245,6 +245,7 @@ void GUI::clear_text() {
   resultado_widget.configure({"-state", "disabled"});
   // The runs of the file before are no longer on view.
   shown_run_.reset();
+  if (pane_menu) update_pane_menu();
 }
 
 void GUI::pane_insert(const std::string& index, const std::string& text, const std::vector<std::string>& tags) {
@@ -275,6 +276,7 @@ void GUI::show_busy(bool busy) {
   if (interp.call({"winfo", "exists", list}) == "1") {
     interp.call({list, "configure", "-state", busy ? "disabled" : "normal"});
   }
+  update_pane_menu();
 }
 
 int GUI::px(int pixels_at_96_dpi) const {

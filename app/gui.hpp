@@ -150,10 +150,9 @@ class GUI {
   void report_failed_run(const EngineRun& run, const std::string& engine_file, const std::string& file_name);
 
   // The summary of the run just ended, taken hold of (see results_view.cpp);
-  // with `run_started`, one an engine did not report must have been changed
-  // after it.
-  TakenSummary take_summary(const EngineReport& report,
-                            std::optional<std::chrono::system_clock::time_point> run_started);
+  // with `run_started` (the file system's clock, in ns), one an engine did
+  // not report must have been changed since.
+  TakenSummary take_summary(const EngineReport& report, std::optional<long long> run_started);
   // Adds the taken summary's block at the top of the pane. True when the
   // user closed the window meanwhile (the program is ending).
   bool show_taken(TakenSummary& taken, const std::string& engine, std::string_view standard_error,

@@ -68,10 +68,6 @@ std::string local_time(long long ns) {
   return text;
 }
 
-long long ns_since_epoch(std::chrono::system_clock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-}
-
 }  // namespace
 
 TakenSummary::TakenSummary(TakenSummary&& other) noexcept
@@ -99,8 +95,7 @@ void TakenSummary::hold(int fd) {
   fd_ = fd;
 }
 
-TakenSummary GUI::take_summary(const EngineReport& report,
-                               std::optional<std::chrono::system_clock::time_point> run_started) {
+TakenSummary GUI::take_summary(const EngineReport& report, std::optional<long long> run_started) {
   TakenSummary taken;
   const contract::ResultsFolder where = contract::results_folder(engine_folder);
   const contract::WrittenFile* reported = report.folder ? report.file(contract::RunFile::summary) : nullptr;
@@ -142,7 +137,7 @@ TakenSummary GUI::take_summary(const EngineReport& report,
   if (reported && id != reported->identity) {
     return refuse(name + " has been changed since the engine wrote it (a later run on a file of the same name?)");
   }
-  if (!reported && run_started && id.changed_ns < ns_since_epoch(*run_started)) {
+  if (!reported && run_started && id.changed_ns < *run_started) {
     return refuse(name + " in " + where.path + " was not written by this run: it was last changed on " +
                   local_time(id.changed_ns) + ", before the run started");
   }
@@ -157,7 +152,7 @@ TakenSummary GUI::take_summary(const EngineReport& report,
     struct stat st {};
     if (::fstatat(folder, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     const contract::FileIdentity found = identity_from_stat(st);
-    if (run_started && found.changed_ns < ns_since_epoch(*run_started)) continue;
+    if (run_started && found.changed_ns < *run_started) continue;
     taken.run.files.push_back({rule.kind, file, found});
   }
   return taken;
@@ -212,6 +207,7 @@ bool GUI::show_taken(TakenSummary& taken, const std::string& engine, std::string
 
   frame_borde4.grid_show();
   show_pane_top();
+  update_pane_menu();
   update_min_size();
   return false;
 }

@@ -9,6 +9,7 @@
 // which the user chose (RUN stays on, "Run cancelled" beside the bar);
 // closing the window ends the run and the program.
 #include <signal.h>
+#include <time.h>
 
 #include <chrono>
 #include <optional>
@@ -133,7 +134,7 @@ void GUI::Velutra() {
     GUI& gui;
     ~Done() {
       gui.running_ = false;
-      gui.show_busy(false);
+      gui.show_busy(false);  // after: the menu's files are there once the run is over
     }
   } done{*this};
 
@@ -148,8 +149,12 @@ void GUI::Velutra() {
 
   const std::string file_name = contract::engine_file_name();
   const std::string engine_file = engine_path(engine_folder, file_name);
-  // A summary an engine does not report must be newer than this.
-  const auto started = std::chrono::system_clock::now();
+  // A summary an engine does not report must be newer than this: the time
+  // of the clock the file system stamps files with, which may be some
+  // milliseconds behind the precise one.
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  const long long started = static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
   EngineProcess engine;
   Stop stop = Stop::none;
   if (engine.start(contract::engine_arguments(engine_file, interp.to_native(input.path),

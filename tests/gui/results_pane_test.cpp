@@ -8,6 +8,7 @@
 
 #include <X11/X.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -180,6 +181,179 @@ TEST_F(ResultsPaneKeyboardTest, TheMovementKeysAndTheWheelMoveTheView) {
   interp().call({"event", "generate", gui->resultado_widget.path(), "<ButtonRelease-5>", "-x", 20, "-y", 20});
   settle();
   EXPECT_GT(yview(), 0.0) << "the wheel";
+}
+
+TEST_F(ResultsPaneKeyboardTest, EachRunIsSeenFromItsNewestBlocksFirstLine) {
+  // Read to the end of the first run, and to its right.
+  key("End", ControlMask);
+  key("Right");
+  ASSERT_GT(yview(), 0.0);
+  write_engine(long_summary("Second summary"));
+  key("F5");  // RUN from the keyboard
+  ASSERT_EQ(desktop->infos.size(), 2u);
+  EXPECT_EQ(top_line(), "1.0");
+  EXPECT_EQ(xview(), 0.0);
+  EXPECT_EQ(gui->resultado_widget.call({"get", "3.0", "3.end"}), " Second summary");
+}
+
+// ---- the menu ----
+
+class ResultsMenuTest : public PaneFixture {
+ protected:
+  void SetUp() override {
+    PaneFixture::SetUp();
+    // A fake xdg-open, first on PATH, that records its arguments, the
+    // process it was started from and its session, and stays open as a
+    // viewer would.
+    bin.script("xdg-open",
+               "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n"
+               "ps -o ppid= -o sid= -p $$ > \"$(dirname \"$0\")/parent\"\n"
+               "exec sleep 30");
+    const char* path = std::getenv("PATH");
+    old_path = path ? path : "";
+    setenv("PATH", (bin.path() + ":" + old_path).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", old_path.c_str(), 1);
+    kill_viewer();
+    PaneFixture::TearDown();
+  }
+  void kill_viewer() { std::system(("pkill -KILL -f -- '" + bin.path() + "' 2>/dev/null; true").c_str()); }
+  std::string menu_state(const std::string& label) {
+    gui->interp.call({gui->pane_menu.path(), "entrycget", label, "-state"});
+    return gui->interp.call({gui->pane_menu.path(), "entrycget", label, "-state"});
+  }
+  void choose_entry(const std::string& label) { interp().call({gui->pane_menu.path(), "invoke", label}); }
+  std::string results() const { return folder / "VLT_Results"; }
+
+  TempFolder bin{"velutra-fake-bin"};
+  std::string old_path;
+};
+
+TEST_F(ResultsMenuTest, ItemsThatNeedARunAreOffBeforeTheFirstRun) {
+  // Posting the menu sets its entries; it is unposted at once.
+  const auto post = [&] {
+    interp().call({"event", "generate", gui->resultado_widget.path(), "<KeyPress>", "-keysym", "F10", "-state", ShiftMask});
+    interp().call({gui->pane_menu.path(), "unpost"});
+  };
+  gui->frame_borde4.grid_show();
+  settle();
+  post();
+  for (const char* label : {"Copy", "Open summary", "Open figure", "Open tables", "Open results folder",
+                            "Save results as\xE2\x80\xA6"}) {
+    EXPECT_EQ(interp().call({gui->pane_menu.path(), "entrycget", label, "-state"}), "disabled") << label;
+  }
+  EXPECT_EQ(interp().call({gui->pane_menu.path(), "entrycget", "Select all", "-state"}), "normal");
+  write_engine("a summary\n");
+  press_run();
+  post();
+  for (const char* label : {"Open summary", "Open figure", "Open tables", "Open results folder",
+                            "Save results as\xE2\x80\xA6"}) {
+    EXPECT_EQ(interp().call({gui->pane_menu.path(), "entrycget", label, "-state"}), "normal") << label;
+  }
+  // A new input file empties the pane: its runs' files go with it.
+  choose("/nonexistent/other.md");
+  post();
+  EXPECT_EQ(interp().call({gui->pane_menu.path(), "entrycget", "Open summary", "-state"}), "disabled");
+}
+
+TEST_F(ResultsMenuTest, OpenHandsEachFileToXdgOpenDetachedFromTheWindow) {
+  write_engine("a summary\n");
+  press_run();
+  struct Case {
+    const char* entry;
+    std::string opened;
+  };
+  const Case cases[] = {
+      {"Open summary", results() + "/VTSummary_mates.txt.out"},
+      {"Open figure", results() + "/VTSummary_mates.txt.pdf"},
+      {"Open tables", results() + "/VTTables_mates.txt.xlsx"},
+      {"Open results folder", results()},
+  };
+  for (const Case& c : cases) {
+    bin.write("args", "");
+    bin.write("parent", "");
+    const auto start = std::chrono::steady_clock::now();
+    choose_entry(c.entry);
+    // The viewer stays open; the window does not wait for it.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.entry;
+    ASSERT_TRUE(wait_until([&] { return !bin.read("parent").empty(); })) << c.entry;
+    EXPECT_EQ(bin.read("args"), c.opened + "\n") << c.entry;
+    std::istringstream parent(bin.read("parent"));
+    pid_t ppid = 0, sid = 0;
+    parent >> ppid >> sid;
+    EXPECT_NE(ppid, ::getpid()) << c.entry << ": not a child of the window";
+    EXPECT_NE(sid, ::getsid(0)) << c.entry << ": in a session of its own";
+    EXPECT_TRUE(desktop->errors.empty()) << c.entry;
+    kill_viewer();
+  }
+}
+
+TEST_F(ResultsMenuTest, WhatCannotBeOpenedIsSaidInABox) {
+  write_engine("a summary\n");
+  press_run();
+  // A file the run left is gone.
+  std::filesystem::remove(results() + "/VTSummary_mates.txt.pdf");
+  choose_entry("Open figure");
+  // One replaced since the run.
+  folder.write("VLT_Results/VTTables_mates.txt.xlsx", "another run's workbook\n");
+  choose_entry("Open tables");
+  // No xdg-open at all.
+  setenv("PATH", "/nonexistent", 1);
+  choose_entry("Open summary");
+  ASSERT_EQ(desktop->errors.size(), 3u);
+  EXPECT_EQ(desktop->errors[0], "Cannot open VTSummary_mates.txt.pdf: this run did not leave it in " + results() +
+                                    " (it is gone).");
+  EXPECT_EQ(desktop->errors[1], "Cannot open VTTables_mates.txt.xlsx: it has been replaced since this run, by a "
+                                "later run on a file of the same name.");
+  EXPECT_EQ(desktop->errors[2], "Cannot open VTSummary_mates.txt.out: the program xdg-open was not found. Install "
+                                "the package xdg-utils to open results from the window.");
+  EXPECT_EQ(bin.read("args"), "");
+}
+
+TEST_F(ResultsMenuTest, SaveResultsAsCopiesTheRunAndAsksBeforeReplacing) {
+  write_engine("the summary\n");
+  press_run();
+  TempFolder paper("velutra-paper");
+  paper.write("VTSummary_mates.txt.out", "an older copy\n");
+  paper.write("notes.txt", "mine\n");
+
+  // Asked, and No: nothing there changes.
+  desktop->folder_choices.push_back(paper.path());
+  desktop->answers.push_back(false);
+  interp().call({"event", "generate", gui->alfa.path(), "<KeyPress>", "-keysym", "s", "-state", ControlMask});
+  settle();
+  ASSERT_EQ(desktop->questions.size(), 1u);
+  EXPECT_EQ(desktop->questions[0], paper.path() + " already holds VTSummary_mates.txt.out.\n\nReplace it with this run's?");
+  EXPECT_EQ(paper.read("VTSummary_mates.txt.out"), "an older copy\n");
+  EXPECT_FALSE(std::filesystem::exists(paper / "VTSummary_mates.txt.pdf"));
+
+  // Yes: every file of the run is there, and nothing else is touched.
+  desktop->folder_choices.push_back(paper.path());
+  desktop->answers.push_back(true);
+  choose_entry("Save results as\xE2\x80\xA6");
+  EXPECT_TRUE(desktop->errors.empty());
+  EXPECT_EQ(paper.read("VTSummary_mates.txt.out"), "the summary\n");
+  EXPECT_EQ(paper.read("VTSummary_mates.txt.pdf"), "figure\n");
+  EXPECT_EQ(paper.read("VTTables_mates.txt.xlsx"), "workbook\n");
+  EXPECT_EQ(paper.read("notes.txt"), "mine\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(paper.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"VTSummary_mates.txt.out", "VTSummary_mates.txt.pdf",
+                                             "VTTables_mates.txt.xlsx", "notes.txt"}))
+      << "no temporary file left";
+
+  // A folder that cannot be written: said, and nothing lost.
+  TempFolder locked("velutra-locked");
+  const std::string unwritable = ::geteuid() == 0 ? "/sys" : locked.path();
+  if (::geteuid() != 0) ::chmod(locked.path().c_str(), 0555);
+  desktop->folder_choices.push_back(unwritable);
+  choose_entry("Save results as\xE2\x80\xA6");
+  ::chmod(locked.path().c_str(), 0755);
+  ASSERT_EQ(desktop->errors.size(), 1u);
+  EXPECT_EQ(desktop->errors[0], "Cannot save the results in " + unwritable +
+                                    ": VTTables_mates.txt.xlsx cannot be written there: Permission denied.");
 }
 
 }  // namespace
