@@ -31,6 +31,7 @@ class FakeDesktop : public Desktop {
   std::function<void(const std::string&)> on_error;
   std::function<void(const std::string&)> on_info;
   std::deque<std::string> folder_choices;  // what the folder chooser returns next; empty means cancel
+  int folder_chooser_calls = 0;
   std::vector<std::string> questions;
   std::deque<bool> answers;  // Yes or No to the next question; none left means No
 
@@ -43,6 +44,7 @@ class FakeDesktop : public Desktop {
     return next;
   }
   std::string choose_folder(tk::Interp&, const std::string&) override {
+    ++folder_chooser_calls;
     if (folder_choices.empty()) return {};
     std::string next = folder_choices.front();
     folder_choices.pop_front();

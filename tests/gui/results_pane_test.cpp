@@ -183,6 +183,16 @@ TEST_F(ResultsPaneKeyboardTest, TheMovementKeysAndTheWheelMoveTheView) {
   EXPECT_GT(yview(), 0.0) << "the wheel";
 }
 
+TEST_F(ResultsPaneKeyboardTest, ControlSSavesFromThePaneAndFromAField) {
+  key("s", ControlMask);
+  EXPECT_EQ(desktop->folder_chooser_calls, 1);
+  ASSERT_TRUE(take_focus(gui->alfa.path()));
+  interp().call({"event", "generate", gui->alfa.path(), "<KeyPress>", "-keysym", "S", "-state", ControlMask | LockMask});
+  settle();
+  EXPECT_EQ(desktop->folder_chooser_calls, 2);
+  EXPECT_EQ(gui->alfa.call({"get"}), "0.05");
+}
+
 TEST_F(ResultsPaneKeyboardTest, EachRunIsSeenFromItsNewestBlocksFirstLine) {
   // Read to the end of the first run, and to its right.
   key("End", ControlMask);
@@ -321,8 +331,7 @@ TEST_F(ResultsMenuTest, SaveResultsAsCopiesTheRunAndAsksBeforeReplacing) {
   // Asked, and No: nothing there changes.
   desktop->folder_choices.push_back(paper.path());
   desktop->answers.push_back(false);
-  interp().call({"event", "generate", gui->alfa.path(), "<KeyPress>", "-keysym", "s", "-state", ControlMask});
-  settle();
+  choose_entry("Save results as\xE2\x80\xA6");
   ASSERT_EQ(desktop->questions.size(), 1u);
   EXPECT_EQ(desktop->questions[0], paper.path() + " already holds VTSummary_mates.txt.out.\n\nReplace it with this run's?");
   EXPECT_EQ(paper.read("VTSummary_mates.txt.out"), "an older copy\n");
