@@ -189,13 +189,14 @@ void GUI::open_run_file(contract::RunFile kind) {
   const std::string name = file ? file->name : contract::run_file_name(kind, interp.to_native(input.filename));
   const std::string path = shown_run_->folder + "/" + name;
   const std::string shown = tk::from_tcl_text(name.data(), name.size());
-  struct stat info {};
-  if (!file || ::lstat(path.c_str(), &info) != 0) {
+  const std::optional<contract::FileIdentity> now = file ? shown_run_->results->identity(name) : std::nullopt;
+  if (!now) {
     desktop->show_error(interp, "Cannot open " + shown + ": this run did not leave it in " + shown_run_->folder +
                                     (file ? " (it is gone)." : "."));
     return;
   }
-  if (!S_ISREG(info.st_mode) || identity_from_stat(info) != file->identity) {
+  // A folder's time of change moves with what is put in it.
+  if (!contract::rule_of(kind).folder && *now != file->identity) {
     desktop->show_error(interp, "Cannot open " + shown + ": it has been replaced since this run, by a later "
                                 "run on a file of the same name.");
     return;
@@ -223,12 +224,7 @@ void GUI::save_results_as() {
     desktop->show_error(interp, "Cannot save the results in " + chosen + ": " + std::strerror(errno) + ".");
     return;
   }
-  const int from = ::open(shown_run_->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (from < 0) {
-    desktop->show_error(interp, "Cannot save the results: the results folder " + shown_run_->folder + " is gone.");
-    ::close(target);
-    return;
-  }
+  const int from = shown_run_->results->fd();
   std::vector<CopyItem> items;
   for (const contract::WrittenFile& f : shown_run_->files) {
     const bool folder = contract::rule_of(f.kind).folder;
@@ -247,7 +243,6 @@ void GUI::save_results_as() {
       desktop->show_error(interp, "Cannot save the results in " + chosen + ": " + *failed + ".");
     }
   }
-  ::close(from);
   ::close(target);
 }
 

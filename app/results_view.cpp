@@ -97,48 +97,52 @@ void TakenSummary::hold(int fd) {
 
 TakenSummary GUI::take_summary(const EngineReport& report, std::optional<long long> run_started) {
   TakenSummary taken;
-  const contract::ResultsFolder where = contract::results_folder(engine_folder);
   const contract::WrittenFile* reported = report.folder ? report.file(contract::RunFile::summary) : nullptr;
-  const std::string name = reported ? reported->name : contract::summary_file_name(interp.to_native(input.filename));
-  taken.path = where.path + "/" + name;
-  taken.run.folder = where.path;
+  const std::string input_file = interp.to_native(input.filename);
+  const std::string name = reported ? reported->name : contract::summary_file_name(input_file);
   const auto refuse = [&taken](std::string why) {
     taken.state = TakenSummary::State::refused;
     taken.refusal = std::move(why);
     return std::move(taken);
   };
 
-  const int folder = ::open(where.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  struct stat info {};
-  taken.something_there = folder >= 0 && ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-  if (folder < 0) {
-    taken.error = std::strerror(errno);
-    if (report.folder) return refuse("the results folder " + where.path + " cannot be opened (" + taken.error + ")");
+  // The rule the engine followed before it wrote, applied again: the same
+  // user in the same place comes to the same folder, opened the same safe way.
+  auto opened = ResultsFolder::open(engine_folder);
+  if (auto* problem = std::get_if<std::string>(&opened)) {
+    taken.path = name;
+    taken.error = *problem;
+    if (report.folder) return refuse("the results folder cannot be opened: " + *problem);
     return taken;
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{folder};
-  const contract::FileIdentity folder_id = identity_of_fd(folder);
-  if (report.folder && (folder_id.device != report.folder->device || folder_id.inode != report.folder->inode)) {
-    return refuse("the results folder " + where.path + " is not the folder the engine wrote into");
+  auto results = std::make_shared<const ResultsFolder>(std::move(std::get<ResultsFolder>(opened)));
+  taken.path = results->path() + "/" + name;
+  taken.run.folder = results->path();
+  taken.run.results = results;
+  taken.something_there = results->identity(name).has_value();
+  if (report.folder) {
+    const contract::ReportedFolder here = results->reported();
+    if (here.device != report.folder->device || here.inode != report.folder->inode) {
+      return refuse("the results folder " + results->path() + " is not the folder the engine wrote into");
+    }
+    if (!reported) return refuse("the engine did not say that it wrote a summary");
   }
-  if (report.folder && !reported) return refuse("the engine did not say that it wrote a summary");
 
-  const int fd = open_regular_file(folder, name, taken.error);
-  if (fd < 0) {
+  auto file = results->open_regular(name);
+  if (auto* why = std::get_if<std::string>(&file)) {
+    taken.error = *why;
     if (!taken.something_there && !reported) return taken;  // as an engine of old left it: nothing there
-    if (!taken.something_there) return refuse(name + " is gone from " + where.path);
-    return refuse(name + " cannot be read: " + taken.error);
+    if (!taken.something_there) return refuse(name + " is gone from " + results->path());
+    return refuse(name + " cannot be read: " + *why);
   }
-  taken.hold(fd);
-  const contract::FileIdentity id = identity_of_fd(fd);
+  ResultsFolder::OpenedFile& summary = std::get<ResultsFolder::OpenedFile>(file);
+  const contract::FileIdentity id = summary.identity;
+  taken.hold(summary.fd.release());
   if (reported && id != reported->identity) {
     return refuse(name + " has been changed since the engine wrote it (a later run on a file of the same name?)");
   }
   if (!reported && run_started && id.changed_ns < *run_started) {
-    return refuse(name + " in " + where.path + " was not written by this run: it was last changed on " +
+    return refuse(name + " in " + results->path() + " was not written by this run: it was last changed on " +
                   local_time(id.changed_ns) + ", before the run started");
   }
   taken.state = TakenSummary::State::opened;
@@ -148,12 +152,10 @@ TakenSummary GUI::take_summary(const EngineReport& report, std::optional<long lo
   }
   // An engine that does not report: the files of the set found by their names.
   for (const contract::RunFileRule& rule : contract::run_files) {
-    const std::string file = contract::run_file_name(rule.kind, interp.to_native(input.filename));
-    struct stat st {};
-    if (::fstatat(folder, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    const contract::FileIdentity found = identity_from_stat(st);
-    if (run_started && found.changed_ns < *run_started) continue;
-    taken.run.files.push_back({rule.kind, file, found});
+    const std::string file_name = contract::run_file_name(rule.kind, input_file);
+    const std::optional<contract::FileIdentity> found = results->identity(file_name);
+    if (!found || (run_started && found->changed_ns < *run_started)) continue;
+    taken.run.files.push_back({rule.kind, file_name, *found});
   }
   return taken;
 }

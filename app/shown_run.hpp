@@ -2,16 +2,20 @@
 // opens and saves.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/contract.hpp"
+#include "base/results_folder.hpp"
 
 namespace velutra {
 
 struct ShownRun {
-  // The results folder's path, for messages and for the desktop's
-  // application; the window itself reads through the folder's descriptor.
+  // The results folder, opened once: the window reads and copies the run's
+  // files through its descriptor.
+  std::shared_ptr<const ResultsFolder> results;
+  // Its path, for messages and for the desktop's application.
   std::string folder;
   // Each file as it was when the run ended: as the engine reported it, or,
   // for an engine that does not report, as found under its name.

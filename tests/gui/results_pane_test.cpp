@@ -3,6 +3,7 @@
 // and its menu opens and saves the run's files.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -217,8 +218,9 @@ class ResultsMenuTest : public PaneFixture {
     // viewer would.
     bin.script("xdg-open",
                "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n"
+               "echo $$ > \"$(dirname \"$0\")/pid\"\n"
                "ps -o ppid= -o sid= -p $$ > \"$(dirname \"$0\")/parent\"\n"
-               "exec sleep 30");
+               "exec sleep 30 >/dev/null 2>&1");
     const char* path = std::getenv("PATH");
     old_path = path ? path : "";
     setenv("PATH", (bin.path() + ":" + old_path).c_str(), 1);
@@ -228,7 +230,12 @@ class ResultsMenuTest : public PaneFixture {
     kill_viewer();
     PaneFixture::TearDown();
   }
-  void kill_viewer() { std::system(("pkill -KILL -f -- '" + bin.path() + "' 2>/dev/null; true").c_str()); }
+  // Ends the viewer the fake left running, by its number.
+  void kill_viewer() {
+    const std::string pid = bin.read("pid");
+    if (!pid.empty()) ::kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
+    bin.write("pid", "");
+  }
   std::string menu_state(const std::string& label) {
     gui->interp.call({gui->pane_menu.path(), "entrycget", label, "-state"});
     return gui->interp.call({gui->pane_menu.path(), "entrycget", label, "-state"});
