@@ -2,12 +2,13 @@
 // then build the row list table with its rows.
 //
 // The file is read in steps; between them the window handles what waits for
-// it (repaints, the window manager), so a large file never freezes it. The
-// user's keyboard and mouse do nothing meanwhile but Escape, which ends the
-// load, and closing the window, which ends the load and the program.
+// it (repaints, the window manager), so a large file never freezes it.
+// INPUT, RUN, the fields and the model list are greyed meanwhile; Escape ends
+// the load, and closing the window ends the load and the program.
 #include <chrono>
 #include <exception>
 #include <new>
+#include <optional>
 
 #include "app/gui.hpp"
 #include "input/continuous_reader.hpp"
@@ -22,32 +23,44 @@ namespace {
 // How long the window may go between two looks at its events.
 constexpr std::chrono::milliseconds kTurnEvery{20};
 
-}  // namespace
-
-LoadOutcome GUI::load_continuous(std::istream& file, std::uint64_t size) {
-  RowStore rows;
-  ContinuousRead read;
+// Reads the file into `rows`, handling the window's events between steps;
+// a refusal of the window's own, or the user's end of the load, when the
+// read did not come to an outcome of the reader's.
+std::optional<LoadOutcome> read_in_steps(GUI& gui, std::istream& file, std::uint64_t size, RowStore& rows,
+                                         ContinuousRead& read) {
   bool escape = false, closing = false;
   try {
-    const tk::InputBlock block(interp, [&escape] { escape = true; }, [&closing] { closing = true; });
+    const tk::EscapeAndClose keys(gui.interp, [&escape] { escape = true; }, [&closing] { closing = true; });
     ContinuousReadOptions options;
     options.size = size;
     auto last_turn = std::chrono::steady_clock::now();
     options.after_step = [&](std::uint64_t, std::uint64_t) {
       if (std::chrono::steady_clock::now() - last_turn < kTurnEvery) return;
-      tk::process_waiting_events();
+      tk::process_pending_events();
       last_turn = std::chrono::steady_clock::now();
       if (escape || closing) throw LoadStopped{closing};
     };
-    read = read_continuous(file, input.filename, [&](std::span<const std::string> cells) { rows.append(cells); },
+    read = read_continuous(file, gui.input.filename, [&](std::span<const std::string> cells) { rows.append(cells); },
                            options);
+    return std::nullopt;
   } catch (const LoadStopped& stopped) {
     return LoadOutcome::refused(stopped);
   } catch (const std::bad_alloc&) {
-    return LoadOutcome::refused("Cannot read " + input.filename + ": not enough memory");
+    return LoadOutcome::refused("Cannot read " + gui.input.filename + ": not enough memory");
   } catch (const std::exception& e) {
-    return LoadOutcome::refused("Cannot read " + input.filename + ": " + e.what());
+    return LoadOutcome::refused("Cannot read " + gui.input.filename + ": " + e.what());
   }
+}
+
+}  // namespace
+
+LoadOutcome GUI::load_continuous(std::istream& file, std::uint64_t size) {
+  RowStore rows;
+  ContinuousRead read;
+  show_busy(true);
+  std::optional<LoadOutcome> ended = read_in_steps(*this, file, size, rows, read);
+  show_busy(false);
+  if (ended) return std::move(*ended);
   if (read.format) input.format = *read.format;
   if (!read.ok()) return LoadOutcome::refused(*read.failure);
 

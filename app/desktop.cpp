@@ -18,6 +18,16 @@ class TkDesktop final : public Desktop {
     return tk::native_file_name(interp.call_obj({"tk_getOpenFile", "-filetypes", tk::Obj::list(entries)}));
   }
 
+  std::string choose_folder(tk::Interp& interp, const std::string& title) override {
+    return tk::native_file_name(
+        interp.call_obj({"tk_chooseDirectory", "-parent", ".", "-title", title, "-mustexist", 1}));
+  }
+
+  bool ask_yes_no(tk::Interp& interp, const std::string& question) override {
+    return interp.call({"tk_messageBox", "-type", "yesno", "-icon", "question", "-default", "no",
+                        "-title", kInfoTitle, "-message", question}) == "yes";
+  }
+
   void show_error(tk::Interp& interp, const std::string& message) override {
     interp.call({"tk_messageBox", "-type", "ok", "-icon", "error", "-title", kErrorTitle,
                  "-message", message});

@@ -58,6 +58,26 @@ std::optional<double> progress_fraction(std::string_view line) {
 
 }  // namespace
 
+const contract::WrittenFile* EngineReport::file(contract::RunFile kind) const {
+  for (const contract::WrittenFile& f : files) {
+    if (f.kind == kind) return &f;
+  }
+  return nullptr;
+}
+
+void ProgressLines::take(std::string_view line) {
+  if (const std::optional<double> f = progress_fraction(line)) {
+    if (!furthest_ || *f > *furthest_) furthest_ = f;
+  } else if (std::optional<contract::ReportedFolder> folder = contract::parse_folder_report(line)) {
+    // A folder line begins the report of a set: what came before is not
+    // this set's.
+    report_.folder = std::move(folder);
+    report_.files.clear();
+  } else if (std::optional<contract::WrittenFile> file = contract::parse_wrote_report(line)) {
+    if (report_.folder) report_.files.push_back(std::move(*file));
+  }
+}
+
 void ProgressLines::feed(const char* bytes, std::size_t n) {
   const char* end = bytes + n;
   while (bytes < end) {
@@ -65,7 +85,7 @@ void ProgressLines::feed(const char* bytes, std::size_t n) {
     const char* stop = lf ? lf : end;
     if (!skipping_) {
       const std::size_t piece = static_cast<std::size_t>(stop - bytes);
-      if (line_.size() + piece > kLongest) {
+      if (line_.size() + piece > contract::kLongestReportLine) {
         skipping_ = true;
         line_.clear();
       } else {
@@ -73,11 +93,7 @@ void ProgressLines::feed(const char* bytes, std::size_t n) {
       }
     }
     if (!lf) break;
-    if (!skipping_) {
-      if (const std::optional<double> f = progress_fraction(line_)) {
-        if (!furthest_ || *f > *furthest_) furthest_ = f;
-      }
-    }
+    if (!skipping_) take(line_);
     line_.clear();
     skipping_ = false;
     bytes = lf + 1;
@@ -341,6 +357,7 @@ void EngineProcess::send(int signal) {
 }
 
 EngineRun EngineProcess::result() {
+  run_.report = progress_.report();
   EngineRun run = std::move(run_);
   if (pid_ <= 0) return run;  // never started: `start` filled it in
   const auto not_run = [&run](int error) {

@@ -4,8 +4,9 @@
 // entry is ever read as a command), with the window's standard input, working
 // directory and environment. Its standard output and standard error go to two
 // pipes that are read side by side until both are closed, so the engine never
-// stalls on a full pipe. Of standard output only the progress lines are read
-// ("progress {fraction}"); everything else is counted and dropped. Of
+// stalls on a full pipe. Of standard output only the progress lines
+// ("progress {fraction}") and the lines that say which files the engine
+// wrote are read; everything else is counted and dropped. Of
 // standard error only the last 64 KiB are kept, with a count of the bytes
 // before them: that is all any message uses, and a verbose engine must not
 // exhaust the window's memory.
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "app/engine_group.hpp"
+#include "base/contract.hpp"
 
 namespace velutra {
 
@@ -47,22 +49,33 @@ class StreamTail {
   std::uint64_t total_ = 0;
 };
 
-// Picks the engine's progress lines out of its standard output: a line
-// "progress {fraction}", the fraction a decimal number from 0 to 1 (a
-// trailing CR is allowed). Other lines, however long, are passed over
-// without being held.
+// What the engine said, on standard output, that it wrote: the results
+// folder and each file of the run, summary last (contract.hpp's report
+// lines).
+struct EngineReport {
+  std::optional<contract::ReportedFolder> folder;
+  std::vector<contract::WrittenFile> files;
+  const contract::WrittenFile* file(contract::RunFile kind) const;
+};
+
+// Picks the engine's progress lines and report lines out of its standard
+// output. A progress line is "progress {fraction}", the fraction a decimal
+// number from 0 to 1 (a trailing CR is allowed). Other lines, however long,
+// are passed over without being held beyond the longest report line.
 class ProgressLines {
  public:
   void feed(const char* bytes, std::size_t n);
   // The largest fraction read so far, if any: progress never goes back, and
   // lines read together are seen together.
   std::optional<double> furthest() const { return furthest_; }
+  const EngineReport& report() const { return report_; }
 
  private:
-  static constexpr std::size_t kLongest = 64;
+  void take(std::string_view line);
   std::string line_;
-  bool skipping_ = false;  // inside a line too long to be a progress line
+  bool skipping_ = false;  // inside a line too long to be one of ours
   std::optional<double> furthest_;
+  EngineReport report_;
 };
 
 struct EngineRun {
@@ -79,6 +92,7 @@ struct EngineRun {
   std::string error_text;  // the system's description of `error`, or a plainer one
   std::uint64_t output_bytes = 0;  // bytes the engine wrote to standard output
   StreamTail errors;               // the end of what it wrote to standard error
+  EngineReport report;             // the files it said it wrote
 
   bool succeeded() const { return end == End::exited && exit_status == 0; }
   // The kept end of standard error, and the count of bytes left out before it.

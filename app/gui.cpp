@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/executable_folder.hpp"
+#include "app/results_layout.hpp"
 #include "base/summary_pane.hpp"
 
 namespace velutra {
@@ -166,8 +167,13 @@ void GUI::build_results_area() {
   // a label column, then columns of numbers at even steps. They grow with the
   // screen as the pane and its font do.
   const Obj tabs = Obj::list({px(summary_pane::label_column), px(summary_pane::label_column + summary_pane::value_column)});
+  // Shown as the engine wrote it: the pane is disabled for editing (Tk then
+  // ignores every insertion and deletion but the window's own, see
+  // pane_insert) while it still takes the focus for reading, selecting and
+  // copying.
   resultado_widget = Widget::create(interp, "text", pane,
                                     {"-wrap", "none", "-height", 43, "-width", widthText, "-tabs", tabs,
+                                     "-state", "disabled", "-takefocus", 1,
                                      "-xscrollcommand", Obj::list({xs, "set"}),
                                      "-yscrollcommand", Obj::list({ys, "set"})});
   resultado_widget.grid({"-row", 0, "-column", 0, "-sticky", "nsew"});
@@ -184,6 +190,16 @@ void GUI::build_results_area() {
   }
 
   frame_borde4.grid_remove();
+
+  bind_pane_keys();
+  build_pane_menu();
+
+  // The area grows with the window (and shrinks back with it).
+  const tk::Command& on_resize = handler([this](const tk::Args& args) {
+    if (!args.empty() && args[0] == ".") fit_results_area();
+    return std::string();
+  });
+  interp.bind(".", "<Configure>", {on_resize, "%W"});
 }
 
 void GUI::build_bottom_strip() {
@@ -209,6 +225,13 @@ void GUI::build_bottom_strip() {
                        "-maximum", 100, "-style", "green.Horizontal.TProgressbar"});
   pb.grid({"-row", 2, "-column", 0, "-sticky", "sw", "-padx", px(5), "-pady", px(5)});
   pb.grid_remove();
+
+  // In the bar's cell, just right of the bar, so the bar keeps its place.
+  time_left = Widget::create(interp, "ttk::label", ".container5.time_left",
+                             {"-text", "", "-background", kCream});
+  time_left.grid({"-row", 2, "-column", 0, "-sticky", "sw", "-padx", Obj::list({px(5 + 200 + 5 + 10), px(5)}),
+                  "-pady", px(5)});
+  time_left.grid_remove();
 }
 
 const tk::Command& GUI::handler(tk::Callback callback, std::string on_exception) {
@@ -216,11 +239,45 @@ const tk::Command& GUI::handler(tk::Callback callback, std::string on_exception)
   return handlers_.back();
 }
 
-void GUI::clear_text() { resultado_widget.call({"delete", "1.0", "end"}); }
+void GUI::clear_text() {
+  resultado_widget.configure({"-state", "normal"});
+  resultado_widget.call({"delete", "1.0", "end"});
+  resultado_widget.configure({"-state", "disabled"});
+  // The runs of the file before are no longer on view.
+  shown_run_.reset();
+  if (pane_menu) update_pane_menu();
+}
+
+void GUI::pane_insert(const std::string& index, const std::string& text, const std::vector<std::string>& tags) {
+  resultado_widget.configure({"-state", "normal"});
+  resultado_widget.call({"insert", index, text, Obj::list_of(tags)});
+  resultado_widget.configure({"-state", "disabled"});
+}
+
+void GUI::show_pane_top() {
+  resultado_widget.call({"mark", "set", "insert", "1.0"});
+  resultado_widget.call({"yview", "moveto", 0});
+  resultado_widget.call({"xview", "moveto", 0});
+}
 
 void GUI::set_run_enabled(bool enabled) { run_button.state(enabled ? "!disabled" : "disabled"); }
 
-void GUI::hide_progress_bar() { pb.grid_remove(); }
+void GUI::hide_progress_bar() {
+  pb.grid_remove();
+  time_left.grid_remove();
+}
+
+void GUI::show_busy(bool busy) {
+  const std::string flag = busy ? "disabled" : "!disabled";
+  for (const Widget* w : {&input_button, &alfa, &alfaM, &iter_, &IC_, &NormCheck}) w->state(flag);
+  if (busy) run_button.state("disabled");
+  // The model list is the MODELS frame's listbox.
+  const std::string list = ".models_box.inner.models.list";
+  if (interp.call({"winfo", "exists", list}) == "1") {
+    interp.call({list, "configure", "-state", busy ? "disabled" : "normal"});
+  }
+  update_pane_menu();
+}
 
 int GUI::px(int pixels_at_96_dpi) const {
   return static_cast<int>(std::lround(pixels_at_96_dpi * scale_));
@@ -235,12 +292,44 @@ void GUI::scale_pixel_options(const Widget& w, std::initializer_list<const char*
   }
 }
 
+std::pair<int, int> GUI::request_at_base_area() {
+  AreaRequest r;
+  r.root_width = std::stoi(interp.call({"winfo", "reqwidth", "."}));
+  r.root_height = std::stoi(interp.call({"winfo", "reqheight", "."}));
+  r.area_shown = frame_borde4.is_gridded();
+  const int outline = 2 * px(1);
+  r.area_width = px(450) + area_extra_width_ + outline + 2 * px(25);
+  r.area_height = px(350) + area_extra_height_ + outline + px(25) + px(1);
+  r.base_width = px(450) + outline + 2 * px(25);
+  r.base_height = px(350) + outline + px(25) + px(1);
+  // What else the column and the row of the area ask for.
+  r.column_other = std::stoi(interp.call({"winfo", "reqwidth", ".models_box"})) + 2 * px(25);
+  r.row_other = std::stoi(interp.call({"winfo", "reqheight", frame_borde3.path()})) + px(25) + px(10);
+  return {request_width_at_base(r), request_height_at_base(r)};
+}
+
+void GUI::fit_results_area() {
+  const int width = std::stoi(interp.call({"winfo", "width", "."}));
+  const int height = std::stoi(interp.call({"winfo", "height", "."}));
+  if (width <= 1 || height <= 1) return;  // not yet mapped
+  const auto [need_width, need_height] = request_at_base_area();
+  const int extra_width = area_growth(width, px(1024), need_width);
+  const int extra_height = area_growth(height, px(700), need_height);
+  if (extra_width == area_extra_width_ && extra_height == area_extra_height_) return;
+  area_extra_width_ = extra_width;
+  area_extra_height_ = extra_height;
+  interp.call({".frame_borde4.inner", "configure", "-width", px(450) + extra_width, "-height",
+               px(350) + extra_height});
+}
+
 void GUI::update_min_size() {
   // The root grid's request is what its content needs; the window's own size
-  // is the one set on it, so the request is the floor to keep.
+  // is the one set on it, so the request is the floor to keep. The results
+  // area counts at its base size: the room it took beyond that is the
+  // window's to give back.
   interp.update_idletasks();
-  int width = std::stoi(interp.call({"winfo", "reqwidth", "."}));
-  int height = std::stoi(interp.call({"winfo", "reqheight", "."}));
+  auto [width, height] = request_at_base_area();
+  fit_results_area();
   // On a screen smaller than that floor the window must still fit, with room
   // for the window manager's title bar and a desktop panel. It is then
   // shorter than its content: the bottom strip keeps its own height (a row's

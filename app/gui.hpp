@@ -2,17 +2,24 @@
 // table, the model flags and the input state, and the home of every handler.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <deque>
 #include <iostream>
 #include <istream>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "app/desktop.hpp"
+#include "app/engine_runner.hpp"
 #include "app/input_state.hpp"
+#include "app/results_layout.hpp"
+#include "app/shown_run.hpp"
 #include "base/contract.hpp"
 #include "base/number_tests.hpp"
 #include "base/option_table.hpp"
@@ -95,12 +102,19 @@ class GUI {
   // Whether the engine is running (the RUN command is under way).
   bool running() const { return running_; }
 
+  // The files of the newest run shown in the results pane, if any.
+  const std::optional<ShownRun>& shown_run() const { return shown_run_; }
+
   // ---- widgets ----
   tk::Widget input_button;
   tk::Widget frame_borde3, container3;
   tk::Widget frame_borde4, resultado_widget, x_scroll, y_scroll;
   static constexpr int widthText = 75;
   tk::Widget container5, run_button, pb;
+  // Beside the bar: the time a run has left, or that a run was cancelled.
+  tk::Widget time_left;
+  // The results pane's menu (right click, Shift-F10, the Menu key).
+  tk::Widget pane_menu;
 
   // The parameter panel: the four captions and fields, and the Normalize switch.
   tk::Widget alfa_lbl, alfaM_lbl, iter_lbl, IC_lbl;
@@ -112,6 +126,9 @@ class GUI {
   double scale_ = 1;                   // the screen's scale against 96 dpi
   bool running_ = false;
   std::unique_ptr<tk::PingAnswer> ping_;
+  std::optional<ShownRun> shown_run_;
+  // How much larger than its base size the results area is now.
+  int area_extra_width_ = 0, area_extra_height_ = 0;
 
   void bind_shortcuts();
   // Scales the pixel options `names` of a classic widget from their defaults.
@@ -123,6 +140,36 @@ class GUI {
   void build_input_table_area();
   void build_results_area();
   void build_bottom_strip();
+
+  // The results pane: read-only keys, its menu and what the menu does.
+  void bind_pane_keys();
+  void build_pane_menu();
+  void post_pane_menu(int x, int y);
+  void update_pane_menu();
+  void open_run_file(contract::RunFile kind);
+  void open_results_folder();
+  void save_results_as();
+  // Hands `path` to the desktop's own application; a box says why not.
+  void open_with_desktop(const std::string& path, const std::string& what);
+
+  // The box of a run that failed, and its console line.
+  void report_failed_run(const EngineRun& run, const std::string& engine_file, const std::string& file_name);
+
+  // The summary of the run just ended, taken hold of (see results_view.cpp);
+  // with `run_started` (the file system's clock, in ns), one an engine did
+  // not report must have been changed since.
+  TakenSummary take_summary(const EngineReport& report, std::optional<long long> run_started);
+  // Adds the taken summary's block at the top of the pane. True when the
+  // user closed the window meanwhile (the program is ending).
+  bool show_taken(TakenSummary& taken, const std::string& engine, std::string_view standard_error,
+                  std::uint64_t standard_error_dropped);
+  bool read_into_pane(TakenSummary& taken, const std::function<void(const PaneInsert&)>& place);
+
+  // Gives the results area the room the window has beyond its default size
+  // and beyond what its content needs.
+  void fit_results_area();
+  // The root grid's request with the results area at its base size.
+  std::pair<int, int> request_at_base_area();
 
   // The parameter panel, built inside the input box and the models box.
   void build_parameters_frame(const tk::Widget& parent);
@@ -144,6 +191,15 @@ class GUI {
   // Shared widget actions of the other handlers.
   void set_run_enabled(bool enabled);
   void hide_progress_bar();
+  // Greys INPUT, RUN, the fields, the model list and the switch while a run
+  // lasts (`busy`), and gives them back.
+  void show_busy(bool busy);
+
+  // Writes into the results pane, which the user can read and select in but
+  // never change: `text` at `index` with `tags`.
+  void pane_insert(const std::string& index, const std::string& text, const std::vector<std::string>& tags);
+  // Shows the top left of the pane: the newest block's first line.
+  void show_pane_top();
 
   // A size in pixels of a 96-dpi screen, in pixels of this one.
   int px(int pixels_at_96_dpi) const;

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -70,42 +72,102 @@ std::string size_text(std::size_t bytes) {
 
 }  // namespace
 
-SummaryRead read_summary(std::istream& in, const PlaceLine& place, std::size_t max_line) {
-  SummaryRead read;
-  LineReader reader(in, max_line);
-  reader.cut_long_lines();
+SummaryReader::SummaryReader(std::istream& in, std::size_t max_line, std::size_t max_bytes)
+    : reader_(std::make_unique<LineReader>(in, max_line)), max_line_(max_line) {
+  reader_->cut_long_lines();
+  read_.max_bytes = max_bytes;
+}
+
+SummaryReader::~SummaryReader() = default;
+
+void SummaryReader::stop() {
+  if (done_) return;
+  done_ = true;
+  read_.rest = SummaryRead::Rest::stopped;
+}
+
+bool SummaryReader::step(const PlaceLine& place, std::size_t budget) {
+  const std::size_t until = read_.bytes + budget;
   std::string line;
-  for (;;) {
+  while (!done_ && read_.bytes < until) {
+    if (read_.bytes >= read_.max_bytes) {
+      // Whatever follows, even an empty last line, is left unshown.
+      std::string next;
+      if (reader_->next(next) == LineReader::Status::line) read_.rest = SummaryRead::Rest::too_large;
+      done_ = true;
+      break;
+    }
     errno = 0;
-    const LineReader::Status status = reader.next(line);
+    const LineReader::Status status = reader_->next(line);
     const int error = errno;
     switch (status) {
       case LineReader::Status::end:
-        return read;
+        done_ = true;
+        continue;
       case LineReader::Status::too_long:  // not while long lines are cut
       case LineReader::Status::read_error:
-        read.outcome = SummaryRead::Outcome::failed;
-        read.error = error != 0 ? std::strerror(error) : "read error";
-        return read;
+        read_.outcome = SummaryRead::Outcome::failed;
+        read_.error = error != 0 ? std::strerror(error) : "read error";
+        done_ = true;
+        continue;
       case LineReader::Status::line:
         break;
     }
-    const std::size_t number = read.lines + 1;
-    if (reader.was_cut()) {
+    read_.bytes += std::min(line.size(), max_line_) + (reader_->had_line_end() ? 1 : 0);
+    const std::size_t number = read_.lines + 1;
+    if (reader_->was_cut()) {
       drop_partial_character(line);
-      read.cut_lines.push_back(number);
+      read_.cut_lines.push_back(number);
     }
     if (first_invalid_utf8(line) != std::string::npos) {
       line = repair_utf8(line);
-      read.repaired_lines.push_back(number);
+      read_.repaired_lines.push_back(number);
     }
-    if (reader.was_cut()) line += "\xE2\x80\xA6";  // U+2026
-    place(summary_line(read.lines, line, reader.had_line_end()));
-    ++read.lines;
+    if (reader_->was_cut()) line += "\xE2\x80\xA6";  // U+2026
+    place(summary_line(read_.lines, line, reader_->had_line_end()));
+    ++read_.lines;
   }
+  return !done_;
 }
 
-std::optional<PaneInsert> changes_note(const SummaryRead& read, std::size_t max_line) {
+SummaryRead read_summary(std::istream& in, const PlaceLine& place, std::size_t max_line) {
+  SummaryReader reader(in, max_line, static_cast<std::size_t>(-1));
+  while (reader.step(place, std::size_t(1) << 20)) {
+  }
+  return reader.read();
+}
+
+namespace {
+
+std::size_t line_of(const std::string& index) { return std::stoul(index.substr(0, index.find('.'))); }
+
+std::size_t line_ends(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+}  // namespace
+
+void InsertBatch::add(const PaneInsert& insert) {
+  const std::size_t line = line_of(insert.index);
+  if (pending_ && insert.tags == pending_->tags && insert.index.ends_with(".0") &&
+      !pending_->text.empty() && pending_->text.back() == '\n' && line == pending_line_ + pending_lines_) {
+    pending_->text += insert.text;
+    pending_lines_ += line_ends(insert.text);
+    return;
+  }
+  flush();
+  pending_ = insert;
+  pending_line_ = line;
+  pending_lines_ = line_ends(insert.text);
+}
+
+void InsertBatch::flush() {
+  if (!pending_) return;
+  place_(*pending_);
+  pending_.reset();
+}
+
+std::optional<PaneInsert> changes_note(const SummaryRead& read, std::size_t max_line, std::string_view file) {
   std::vector<std::string> changes;
   if (!read.cut_lines.empty()) {
     changes.push_back(line_list(read.cut_lines) + " longer than " + size_text(max_line) +
@@ -115,10 +177,33 @@ std::optional<PaneInsert> changes_note(const SummaryRead& read, std::size_t max_
     changes.push_back(line_list(read.repaired_lines) +
                       " with bytes that are not UTF-8, shown as \xEF\xBF\xBD");
   }
-  if (changes.empty()) return std::nullopt;
-  std::string text = " Note: this summary is not shown exactly as written: ";
-  for (std::size_t i = 0; i < changes.size(); ++i) text += (i ? "; " : "") + changes[i];
-  text += ".\n";
+  std::string rest;
+  const std::string lines = std::to_string(read.lines) + (read.lines == 1 ? " line" : " lines");
+  const std::string where = file.empty() ? "" : "; the whole summary is in " + std::string(file);
+  switch (read.rest) {
+    case SummaryRead::Rest::none:
+      break;
+    case SummaryRead::Rest::too_large:
+      rest = "this summary is larger than the " + size_text(read.max_bytes) + " the pane shows: only its first " +
+             lines + " are shown" + where;
+      break;
+    case SummaryRead::Rest::stopped:
+      rest = "showing this summary was stopped after its first " + lines + where;
+      break;
+  }
+  if (changes.empty() && rest.empty()) return std::nullopt;
+  std::string text = " Note: ";
+  if (!changes.empty()) {
+    text += "this summary is not shown exactly as written: ";
+    for (std::size_t i = 0; i < changes.size(); ++i) text += (i ? "; " : "") + changes[i];
+    text += ".";
+    if (!rest.empty()) {
+      rest[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+      text += " ";
+    }
+  }
+  if (!rest.empty()) text += rest + ".";
+  text += "\n";
   return PaneInsert{"3.0", std::move(text), {"normal"}};
 }
 
@@ -139,6 +224,20 @@ SummaryRead read_summary_file(const std::string& path, const PlaceLine& place,
 bool something_exists_at(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0;
+}
+
+int request_width_at_base(const AreaRequest& r) {
+  if (!r.area_shown) return r.root_width;
+  return r.root_width - std::max(r.column_other, r.area_width) + std::max(r.column_other, r.base_width);
+}
+
+int request_height_at_base(const AreaRequest& r) {
+  if (!r.area_shown) return r.root_height;
+  return r.root_height - std::max(r.row_other, r.area_height) + std::max(r.row_other, r.base_height);
+}
+
+int area_growth(int window, int default_size, int needed) {
+  return std::max(0, window - std::max(default_size, needed));
 }
 
 }  // namespace velutra

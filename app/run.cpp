@@ -2,10 +2,14 @@
 // failure in a box, or announce the success and show the engine's summary.
 //
 // While the engine runs the window stays alive: it repaints, answers the
-// window manager and moves the bar with the engine's progress lines, but the
-// user's keyboard and mouse do nothing, except Escape, which ends the run.
-// Closing the window ends the run and the program.
+// window manager, moves the bar with the engine's progress over the whole
+// run and says beside it how long the run has left. INPUT, RUN, the fields
+// and the model list are greyed and do nothing; the tables and the results
+// pane can still be scrolled, read and copied from. Escape ends the run,
+// which the user chose (RUN stays on, "Run cancelled" beside the bar);
+// closing the window ends the run and the program.
 #include <signal.h>
+#include <time.h>
 
 #include <chrono>
 #include <optional>
@@ -15,6 +19,7 @@
 #include "app/engine_command.hpp"
 #include "app/engine_runner.hpp"
 #include "app/gui.hpp"
+#include "app/run_progress.hpp"
 #include "base/contract.hpp"
 #include "tk/events.hpp"
 
@@ -31,6 +36,37 @@ constexpr std::chrono::milliseconds kTick{20};
 
 enum class Stop { none, cancel, close };
 
+// Moves the bar with the engine's progress, never back, and keeps the time
+// left beside it.
+class ProgressShown {
+ public:
+  explicit ProgressShown(GUI& gui) : gui_(gui) {}
+  void update(const std::optional<double>& fraction) {
+    const Clock::time_point now = Clock::now();
+    if (fraction) {
+      left_.seen(*fraction, now);
+      const double value = 100 * *fraction;
+      if (value > bar_) {
+        bar_ = value;
+        gui_.pb.configure({"-value", bar_});
+      }
+    }
+    const std::string text = left_.text(now);
+    if (text != shown_) {
+      shown_ = text;
+      gui_.time_left.configure({"-text", text});
+      if (text.empty()) gui_.time_left.grid_remove();
+      else gui_.time_left.grid_show();
+    }
+  }
+
+ private:
+  GUI& gui_;
+  TimeLeft left_;
+  double bar_ = 0;
+  std::string shown_;
+};
+
 // Handles the window's events until the engine has ended and its pipes are
 // read (or given up on a moment after its end). Returns what the user asked
 // for meanwhile.
@@ -46,12 +82,12 @@ Stop follow(GUI& gui, EngineProcess& engine) {
   }
 
   bool escape = false, close = false;
-  const tk::InputBlock block(gui.interp, [&escape] { escape = true; }, [&close] { close = true; });
+  const tk::EscapeAndClose keys(gui.interp, [&escape] { escape = true; }, [&close] { close = true; });
 
   Stop stop = Stop::none;
   std::optional<Clock::time_point> term_sent;
   bool kill_sent = false;
-  double bar = 50;
+  ProgressShown progress(gui);
   for (;;) {
     for (int i = 0; i < 2; ++i) {
       if (at_end[i] && watch[i]) {
@@ -77,13 +113,7 @@ Stop follow(GUI& gui, EngineProcess& engine) {
     }
     if (ended && (!engine.reading() || Clock::now() - *engine.ended_at() >= kReadAfterEnd)) break;
 
-    if (const std::optional<double> fraction = engine.progress()) {
-      const double value = 50 + 20 * *fraction;
-      if (value > bar) {
-        bar = value;
-        gui.pb.configure({"-value", bar});
-      }
-    }
+    if (stop == Stop::none) progress.update(engine.progress());
     tk::process_one_event(kTick);
   }
 
@@ -116,64 +146,84 @@ void GUI::Velutra() {
   if (running_) return;
   running_ = true;
   struct Done {
-    bool& running;
-    ~Done() { running = false; }
-  } done{running_};
+    GUI& gui;
+    ~Done() {
+      gui.running_ = false;
+      gui.show_busy(false);  // after: the menu's files are there once the run is over
+    }
+  } done{*this};
 
-  // Each stage paints the bar (layout and redraw only, no user input) and
-  // gives it a moment on screen.
-  const auto step = [this](int value) {
-    pb.configure({"-value", value});
-    interp.update_idletasks();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  };
-
+  hide_progress_bar();
+  show_busy(true);
+  pb.configure({"-value", 0});
   pb.grid_show();
-  step(20);
+  interp.update_idletasks();
 
   // No line end: what the console gets next continues this line.
   *console << settings_echo(dic, modeltypes) << std::flush;
-  step(50);
 
   const std::string file_name = contract::engine_file_name();
   const std::string engine_file = engine_path(engine_folder, file_name);
+  // A summary an engine does not report must be newer than this: the time
+  // of the clock the file system stamps files with, which may be some
+  // milliseconds behind the precise one.
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  const long long started = static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
   EngineProcess engine;
   Stop stop = Stop::none;
   if (engine.start(contract::engine_arguments(engine_file, input.path, input.filename, dic, modeltypes)) == 0) {
     stop = follow(*this, engine);
   }
   const EngineRun run = engine.result();
+  time_left.grid_remove();
 
   if (stop == Stop::close) {
     desktop->end_program(interp, 0);
     return;
   }
-
-  bool success = true;
   if (stop == Stop::cancel) {
-    success = false;
     *console << "run cancelled" << std::endl;
-  } else if (run.end == EngineRun::End::not_run) {
-    success = false;
+    pb.grid_remove();
+    // The user's choice, not a failure: said beside the bar until the next action.
+    time_left.configure({"-text", "Run cancelled"});
+    time_left.grid_show();
+    set_run_enabled(true);
+    return;
+  }
+  if (!run.succeeded()) {
+    report_failed_run(run, engine_file, file_name);
+    hide_progress_bar();
+    set_run_enabled(false);
+    return;
+  }
+
+  // What the engine wrote is taken hold of before anything else can replace it.
+  TakenSummary taken = take_summary(run.report, started);
+  pb.configure({"-value", 100});
+  interp.update_idletasks();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+  if (taken.state == TakenSummary::State::refused) {
+    *console << "\n";
+    desktop->show_error(interp, "The results of this run are not shown: " + taken.refusal + ".");
+  } else {
+    desktop->show_info(interp, "Velutra finished!");
+    if (show_taken(taken, engine_file, run.standard_error(), run.standard_error_dropped())) return;
+  }
+  hide_progress_bar();
+  set_run_enabled(true);
+}
+
+void GUI::report_failed_run(const EngineRun& run, const std::string& engine_file, const std::string& file_name) {
+  if (run.end == EngineRun::End::not_run) {
     *console << "Error al ejecutar " << engine_file << ": " << run.error_text << std::endl;
     desktop->show_error(interp, "Error with " + engine_file + ": " + run.error_text +
                                     ".\n\nCheck that the name of the executable is " + file_name +
                                     " and it is in the same folder as the VelutraDesk executable.");
-  } else if (!run.succeeded()) {
-    success = false;
-    report_engine_failure(*this, run);
+    return;
   }
-
-  step(70);
-  step(100);
-
-  if (success) {
-    desktop->show_info(interp, "Velutra finished!");
-    show_results(engine_file, run.standard_error(), run.standard_error_dropped());
-  }
-
-  hide_progress_bar();
-  set_run_enabled(success);
+  report_engine_failure(*this, run);
 }
 
 }  // namespace velutra

@@ -1,10 +1,8 @@
 #include "base/contract.hpp"
 
-#include <fcntl.h>
 #include <locale.h>
 #include <pwd.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -353,46 +351,6 @@ std::string joined(const std::string& folder, std::string_view name) {
   return path;
 }
 
-bool under(const std::string& path, std::string_view tree) {
-  return path.size() > tree.size() && path.compare(0, tree.size(), tree) == 0 && path[tree.size()] == '/';
-}
-
-// Why `path` cannot take summaries of the running user, or nothing when it
-// can: it must be a folder that the user owns and can write, reached through
-// no symbolic link but one of the user's own.
-std::optional<std::string> unusable(const std::string& path) {
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) != 0) return std::string(std::strerror(errno));
-  const uid_t user = ::geteuid();
-  const bool is_link = S_ISLNK(link.st_mode);
-  if (is_link && link.st_uid != user) return std::string("it is a symbolic link of another user's");
-  // Opened, not looked up again by name, so what is judged is what was found:
-  // a folder put in the place of a checked link (or the reverse) fails here.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (is_link ? 0 : O_NOFOLLOW));
-  if (fd < 0) {
-    return std::string(errno == ENOTDIR || errno == ELOOP ? "it is not a folder" : std::strerror(errno));
-  }
-  struct stat folder {};
-  const int stat_error = ::fstat(fd, &folder) != 0 ? errno : 0;
-  ::close(fd);
-  if (stat_error != 0) return std::string(std::strerror(stat_error));
-  if (folder.st_uid != user) return std::string("it belongs to another user");
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return std::string(std::strerror(errno));
-  return std::nullopt;
-}
-
-// Creates every missing folder of `path` (absolute), the new ones open to the
-// user alone; 0 or the error of the first that could not be made.
-int make_private_folders(const std::string& path) {
-  std::size_t slash = 0;
-  while (slash != std::string::npos) {
-    slash = path.find('/', slash + 1);
-    const std::string part = path.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-  }
-  return 0;
-}
-
 }  // namespace
 
 std::string user_data_home() {
@@ -414,36 +372,6 @@ std::string user_data_home() {
   return joined(home, ".local/share");
 }
 
-ResultsFolder results_folder(const std::string& executable_folder, const std::string& data_home) {
-  std::string beside_problem;
-  if (executable_folder.empty()) {
-    beside_problem = "the folder of the executables is not known";
-  } else if (under(executable_folder, "/usr") && !under(executable_folder, "/usr/local")) {
-    beside_problem = executable_folder + " belongs to the system";
-  } else {
-    const std::string beside = joined(executable_folder, results_folder_name);
-    // Made before it is judged: of two programs that race to make it, one
-    // makes it and the other finds it.
-    if (::mkdir(beside.c_str(), 0777) != 0 && errno != EEXIST) {
-      beside_problem = "cannot create " + beside + ": " + std::strerror(errno);
-    } else if (auto why = unusable(beside)) {
-      beside_problem = "cannot use " + beside + ": " + *why;
-    } else {
-      return {beside, {}, true};
-    }
-  }
-
-  if (data_home.empty() || data_home.front() != '/') {
-    return {{}, beside_problem + ", and the user has no data folder", false};
-  }
-  const std::string own = joined(joined(data_home, data_folder_name), results_folder_name);
-  if (const int error = make_private_folders(own); error != 0) {
-    return {own, beside_problem + "; cannot create " + own + ": " + std::strerror(error), false};
-  }
-  if (auto why = unusable(own)) return {own, beside_problem + "; cannot use " + own + ": " + *why, false};
-  return {own, {}, false};
-}
-
 std::string where_summaries_go() {
   const std::string results(results_folder_name);
   return "The summary of an input file FILE, " + summary_file_name("FILE") + ", goes to the folder " + results +
@@ -451,10 +379,6 @@ std::string where_summaries_go() {
          "/usr); otherwise to " + std::string(data_folder_name) + "/" + results +
          " in the user's data folder ($XDG_DATA_HOME, by default ~/.local/share), created as needed. A later run "
          "on a file of the same name replaces its summary.";
-}
-
-ResultsFolder results_folder(const std::string& executable_folder) {
-  return results_folder(executable_folder, user_data_home());
 }
 
 }  // namespace velutra::contract

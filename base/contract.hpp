@@ -115,26 +115,17 @@ inline constexpr std::string_view results_folder_name = "VLT_Results";
 // Its parent in the user's data folder, when it cannot be beside the executables.
 inline constexpr std::string_view data_folder_name = "VelutraDesk";
 
-// Where the summaries of the user running the program go, decided by one rule
-// that the engine follows before it writes and the window after the engine
-// has written, so the window reads what the engine wrote:
+// Where the summaries of the user running the program go, one rule that the
+// engine and the window both follow (base/results_folder.hpp opens it):
 //  1. VLT_Results beside the executables, when the user can create it there
-//     or it is already a folder of the user's that the user can write;
+//     or it is already a folder of the user's;
 //  2. otherwise VelutraDesk/VLT_Results in the user's data folder, created as
-//     needed, open to the user alone.
-// A VLT_Results that belongs to another user is never used, so two users who
-// analyse files of the same name each keep their own summary; a symbolic link
-// named VLT_Results is followed only when it is the user's own. Beside
-// executables under /usr (other than /usr/local) nothing is written: that tree is the
-// package manager's.
-struct ResultsFolder {
-  std::string path;     // the folder, ready for a summary when `problem` is empty
-  std::string problem;  // one line: why no folder can take the summary
-  bool beside_executables = false;
-};
-ResultsFolder results_folder(const std::string& executable_folder, const std::string& data_home);
-// The same with the data folder of the running user.
-ResultsFolder results_folder(const std::string& executable_folder);
+//     needed.
+// Either is open to its user alone. A VLT_Results that belongs to another
+// user is never used, so two users who analyse files of the same name each
+// keep their own summary; a symbolic link on the way is followed only when it
+// is the user's own or root's. Beside executables under /usr (other than
+// /usr/local) nothing is written: that tree is the package manager's.
 
 // The rule in a few sentences, for the programs' help and manual pages.
 std::string where_summaries_go();

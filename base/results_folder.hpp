@@ -67,6 +67,10 @@ class ResultsFolder {
   static std::variant<ResultsFolder, std::string> open(const std::string& executable_folder,
                                                        std::string* note = nullptr);
 
+  // The folder at `path` itself, made when missing, with the same checks:
+  // for tests, benchmarks and callers that were given a folder.
+  static std::variant<ResultsFolder, std::string> at(const std::string& path, std::string* note = nullptr);
+
   int fd() const { return fd_.get(); }
   // The path it was found at, for messages and the report lines only: the
   // files are reached through `fd()`.

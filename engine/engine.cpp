@@ -9,7 +9,7 @@
 #include "engine/randomization.hpp"
 #include "engine/summary.hpp"
 #include "engine/summary_picture.hpp"
-#include "engine/summary_file.hpp"
+#include "engine/run_set.hpp"
 
 namespace velutra::engine {
 namespace {
@@ -47,9 +47,36 @@ void write_resampled(const ChunkSink& sink, const std::vector<ResampledColumn>& 
   sink(chunk);
 }
 
+// Writes the run's files as one set and reports them.
+int leave_files(const ResultsFolder& folder, const std::string& input_file,
+                const std::vector<std::pair<contract::RunFile, Producer>>& files, std::ostream& out,
+                std::ostream& err) {
+  RunSet set(folder, input_file);
+  std::optional<std::string> failed;
+  if (!set.problem().empty()) failed = set.problem();
+  for (const auto& [kind, produce] : files) {
+    if (!failed) failed = set.write(kind, produce);
+  }
+  std::variant<RunSet::Committed, std::string> committed = failed ? std::variant<RunSet::Committed, std::string>(*failed) : set.commit();
+  if (auto* why = std::get_if<std::string>(&committed)) {
+    err << "Velutra: summary not written: " << printable(*why) << "\n";
+    return kCannotWrite;
+  }
+  const RunSet::Committed& done = std::get<RunSet::Committed>(committed);
+  out << contract::folder_report_line(done.folder) << "\n";
+  for (const contract::WrittenFile& file : done.files) out << contract::wrote_report_line(file) << "\n";
+  out << std::flush;
+  return kDone;
+}
+
 }  // namespace
 
 int run_engine(const std::vector<std::string>& args, const std::string& results, std::ostream& out,
+               std::ostream& err) {
+  return run_engine(args, [&results] { return ResultsFolder::at(results); }, out, err);
+}
+
+int run_engine(const std::vector<std::string>& args, const OpenResults& open_results, std::ostream& out,
                std::ostream& err) {
   try {
     auto parsed = parse_command_line(args);
@@ -58,6 +85,13 @@ int run_engine(const std::vector<std::string>& args, const std::string& results,
       return kBadCommandLine;
     }
     const Settings& settings = std::get<Settings>(parsed);
+    auto opened = open_results();
+    if (auto* problem = std::get_if<std::string>(&opened)) {
+      err << "Velutra: summary not written: " << printable(*problem) << "\n";
+      return kCannotWrite;
+    }
+    const ResultsFolder& results = std::get<ResultsFolder>(opened);
+    tidy_stopped_runs(results);
 
     out << "Velutra: reading " << printable(input_path(settings)) << "\n" << std::flush;
     auto input = read_input(settings);
@@ -79,7 +113,7 @@ int run_engine(const std::vector<std::string>& args, const std::string& results,
     const ProgressReport progress(out, discrete ? (discrete->has_premating() ? 2 : 1)
                                                 : (std::get<ContinuousData>(input).format == 4 ? 3 : 1));
     std::string text, picture;
-    std::function<void(const ChunkSink&)> resampled;
+    Producer resampled;
     if (auto* table = std::get_if<DiscreteTable>(&input)) {
       DiscreteResults r = analyse_discrete(*table, options);
       text = discrete_summary(settings, *table, r);
@@ -103,27 +137,11 @@ int run_engine(const std::vector<std::string>& args, const std::string& results,
       };
     }
 
-    // The picture and the resampled values first: a summary in place then
-    // always has its companions from the same run.
-    const std::vector<std::pair<std::string, std::function<void(const ChunkSink&)>>> files = [&] {
-      std::vector<std::pair<std::string, std::function<void(const ChunkSink&)>>> f;
-      if (settings.rdistrib) f.emplace_back(contract::run_file_name(contract::RunFile::resampled, settings.file), resampled);
-      f.emplace_back(contract::run_file_name(contract::RunFile::figure_svg, settings.file), [&picture](const ChunkSink& sink) { sink(picture); });
-      return f;
-    }();
-    for (const auto& [file_name, produce] : files) {
-      if (auto failed = write_file(results, file_name, produce)) {
-        err << "Velutra: " << printable(*failed) << "\n";
-        return kCannotWrite;
-      }
-    }
-    const std::string name = contract::summary_file_name(settings.file);
-    if (auto failed = write_summary(results, name, text)) {
-      err << "Velutra: " << printable(*failed) << "\n";
-      return kCannotWrite;
-    }
-    out << "Velutra: summary written to " << printable(results + "/" + name) << "\n" << std::flush;
-    return kDone;
+    std::vector<std::pair<contract::RunFile, Producer>> files;
+    if (settings.rdistrib) files.emplace_back(contract::RunFile::resampled, resampled);
+    files.emplace_back(contract::RunFile::figure_svg, [&picture](const ChunkSink& sink) { sink(picture); });
+    files.emplace_back(contract::RunFile::summary, [&text](const ChunkSink& sink) { sink(text); });
+    return leave_files(results, settings.file, files, out, err);
   } catch (const std::bad_alloc&) {
     err << "Velutra: not enough memory for this analysis\n";
   } catch (const std::exception& e) {

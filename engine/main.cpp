@@ -9,6 +9,7 @@
 #include "base/contract.hpp"
 #include "base/executable_folder.hpp"
 #include "engine/engine.hpp"
+#include "engine/run_set.hpp"
 #include "engine/summary.hpp"
 #include "engine/usage.hpp"
 
@@ -28,17 +29,13 @@ int main(int argc, char** argv) {
     case Request::run:
       break;
   }
-  // The results folder is settled before the analysis, so a run that could
-  // not leave its summary anywhere stops at once instead of after it; a
-  // wrong command line is reported as such and makes no folder.
-  std::string results;
-  if (std::holds_alternative<Settings>(parse_command_line(args))) {
-    const velutra::contract::ResultsFolder folder = velutra::contract::results_folder(velutra::executable_folder());
-    if (!folder.problem.empty()) {
-      std::cerr << "Velutra: summary not written: " << printable(folder.problem) << "\n";
-      return kCannotWrite;
-    }
-    results = folder.path;
-  }
-  return run_engine(args, results, std::cout, std::cerr);
+  // Before any thread starts, so a stopped run leaves no staging folder.
+  remove_staging_on_signals();
+  const auto open_results = [] {
+    std::string note;
+    auto folder = velutra::ResultsFolder::open(velutra::executable_folder(), &note);
+    if (!note.empty()) std::cout << "Velutra: " << printable(note) << "\n" << std::flush;
+    return folder;
+  };
+  return run_engine(args, open_results, std::cout, std::cerr);
 }

@@ -32,23 +32,34 @@ enum class Stream : std::uint64_t {
   male_selection = 5,
 };
 
-// How far the run's randomizations have come, written as lines
-// "progress {fraction}" (0 to 1, over all the randomizations the run
-// plans) to the engine's standard output, at most once a second. The
-// window moves its bar with them. Silent unless a run has begun one.
+// How far the run's work has come, written as lines "progress {fraction}"
+// (0 to 1, over the whole work the run plans) to the engine's standard
+// output, at most once a second and never back. The work is its
+// randomizations (and any other stage that reports as one, such as a
+// bootstrap), each weighted by the share of the run's time it is expected
+// to take, in the order they begin. The window moves its bar with them.
+// Silent unless a run has begun one. The clock is handed in, so the rule is
+// tested without waiting.
 class ProgressReport {
  public:
   using Clock = std::chrono::steady_clock;
-  // A run of at most `randomizations` randomizations reporting to `out`.
-  ProgressReport(std::ostream& out, int randomizations) {
+  using Now = Clock::time_point (*)();
+  // A run whose stages take the shares `weights` of its time, reporting to `out`.
+  ProgressReport(std::ostream& out, std::vector<double> weights, Now now = &Clock::now) {
     State& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
     s.out = &out;
-    s.planned = std::max(randomizations, 1);
+    s.now = now;
+    s.starts.assign(1, 0.0);
+    for (const double w : weights) s.starts.push_back(s.starts.back() + std::max(w, 0.0));
+    if (s.starts.size() < 2 || s.starts.back() <= 0) s.starts = {0.0, 1.0};
     s.begun = 0;
     s.reported = 0;
-    s.last = Clock::now();
+    s.last = now();
   }
+  // A run of at most `randomizations` stages of equal weight.
+  ProgressReport(std::ostream& out, int randomizations, Now now = &Clock::now)
+      : ProgressReport(out, std::vector<double>(static_cast<std::size_t>(std::max(randomizations, 1)), 1.0), now) {}
   ~ProgressReport() {
     State& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
@@ -57,25 +68,31 @@ class ProgressReport {
   ProgressReport(const ProgressReport&) = delete;
   ProgressReport& operator=(const ProgressReport&) = delete;
 
-  // The number of the randomization that begins now, from 0.
+  // The number of the stage that begins now, from 0.
   static int begin_randomization() {
     State& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
     return s.begun++;
   }
-  // `done` of the `blocks` blocks of randomization `index` are done. Called
-  // from every worker; one writes, the others go on.
+  // `done` of the `blocks` blocks of stage `index` are done. Called from
+  // every worker; one writes, the others go on.
   static void blocks_done(int index, long done, long blocks) {
     State& s = state();
     std::unique_lock<std::mutex> hold(s.lock, std::try_to_lock);
     if (!hold || !s.out) return;
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = s.now();
     if (now - s.last < std::chrono::seconds(1)) return;
-    // A randomization beyond the plan stands at the end.
+    // fraction = (weights of the stages before + weight of this one x its
+    // share done) / all the weights; a stage beyond the plan stands at the end.
+    const double total = s.starts.back();
+    const std::size_t stages = s.starts.size() - 1;
     const double fraction =
-        index >= s.planned
+        index < 0 || static_cast<std::size_t>(index) >= stages
             ? 1.0
-            : std::min(1.0, (index + static_cast<double>(done) / static_cast<double>(blocks)) / s.planned);
+            : std::min(1.0, (s.starts[static_cast<std::size_t>(index)] +
+                             (s.starts[static_cast<std::size_t>(index) + 1] - s.starts[static_cast<std::size_t>(index)]) *
+                                 static_cast<double>(done) / static_cast<double>(std::max(blocks, 1L))) /
+                                total);
     if (fraction <= s.reported) return;
     s.last = now;
     s.reported = fraction;
@@ -88,7 +105,8 @@ class ProgressReport {
   struct State {
     std::mutex lock;
     std::ostream* out = nullptr;
-    int planned = 1;
+    Now now = &Clock::now;
+    std::vector<double> starts{0.0, 1.0};  // where each stage starts, in weight; the last is the total
     int begun = 0;
     double reported = 0;
     Clock::time_point last;

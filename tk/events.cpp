@@ -43,22 +43,22 @@ void process_one_event(std::chrono::milliseconds longest) {
   Tcl_DeleteTimerHandler(timer);
 }
 
-void process_waiting_events() {
-  while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
+void process_pending_events(int most) {
+  for (int i = 0; i < most && Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT); ++i) {
   }
 }
 
-// ---- InputBlock ----
+// ---- EscapeAndClose ----
 
-InputBlock::InputBlock(Interp& interp, std::function<void()> on_escape, std::function<void()> on_close)
+EscapeAndClose::EscapeAndClose(Interp& interp, std::function<void()> on_escape, std::function<void()> on_close)
     : on_escape_(std::move(on_escape)), on_close_(std::move(on_close)) {
   const Tk_Window main = Tk_MainWindow(interp.raw());
   protocols_ = Tk_InternAtom(main, "WM_PROTOCOLS");
   delete_window_ = Tk_InternAtom(main, "WM_DELETE_WINDOW");
-  Tk_CreateGenericHandler(&InputBlock::filter, this);
+  Tk_CreateGenericHandler(&EscapeAndClose::filter, this);
 }
 
-InputBlock::~InputBlock() { Tk_DeleteGenericHandler(&InputBlock::filter, this); }
+EscapeAndClose::~EscapeAndClose() { Tk_DeleteGenericHandler(&EscapeAndClose::filter, this); }
 
 namespace {
 void call_safely(const std::function<void()>& f) {
@@ -70,17 +70,15 @@ void call_safely(const std::function<void()>& f) {
 }
 }  // namespace
 
-int InputBlock::filter(ClientData data, XEvent* event) {
-  auto* self = static_cast<InputBlock*>(data);
+int EscapeAndClose::filter(ClientData data, XEvent* event) {
+  auto* self = static_cast<EscapeAndClose*>(data);
   switch (event->type) {
     case KeyPress:
-      if (XLookupKeysym(&event->xkey, 0) == XK_Escape) call_safely(self->on_escape_);
+      if (XLookupKeysym(&event->xkey, 0) != XK_Escape) return 0;
+      call_safely(self->on_escape_);
       return 1;
     case KeyRelease:
-    case ButtonPress:
-    case ButtonRelease:
-    case MotionNotify:
-      return 1;
+      return XLookupKeysym(&event->xkey, 0) == XK_Escape ? 1 : 0;
     case ClientMessage:
       if (event->xclient.message_type == self->protocols_ && event->xclient.format == 32 &&
           static_cast<unsigned long>(event->xclient.data.l[0]) == self->delete_window_) {

@@ -1,6 +1,6 @@
 // Event-loop pieces beyond plain commands: watching a file descriptor,
-// handling events while a long task goes on, holding back the user's input,
-// and answering the window manager's pings.
+// handling events while a long task goes on, taking Escape and the close
+// request meanwhile, and answering the window manager's pings.
 #pragma once
 
 #include <chrono>
@@ -33,20 +33,22 @@ class FileWatch {
 // waiting for one at most `longest`.
 void process_one_event(std::chrono::milliseconds longest);
 
-// Handles every event already waiting, without waiting for more.
-void process_waiting_events();
+// Handles every event waiting now (window, file, timer, idle work), and no
+// more than `most` of them, without waiting for any.
+void process_pending_events(int most = 1000);
 
-// While it lives, the keyboard and the mouse do nothing in this program's
-// windows: their events are dropped before any binding sees them. Escape
-// pressed calls `on_escape`, and the window manager's request to close a
-// window calls `on_close` instead of closing it. Neither callback may
-// destroy widgets.
-class InputBlock {
+// While it lives, Escape pressed anywhere in this program's windows calls
+// `on_escape` (before any binding sees it, and the key goes no further),
+// and the window manager's request to close a window calls `on_close`
+// instead of closing it. Every other input goes on to the widgets as usual:
+// the caller disables those that must not act. Neither callback may destroy
+// widgets.
+class EscapeAndClose {
  public:
-  InputBlock(Interp& interp, std::function<void()> on_escape, std::function<void()> on_close);
-  ~InputBlock();
-  InputBlock(const InputBlock&) = delete;
-  InputBlock& operator=(const InputBlock&) = delete;
+  EscapeAndClose(Interp& interp, std::function<void()> on_escape, std::function<void()> on_close);
+  ~EscapeAndClose();
+  EscapeAndClose(const EscapeAndClose&) = delete;
+  EscapeAndClose& operator=(const EscapeAndClose&) = delete;
 
  private:
   static int filter(ClientData data, union _XEvent* event);

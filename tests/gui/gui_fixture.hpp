@@ -30,6 +30,10 @@ class FakeDesktop : public Desktop {
   // Called while a box is "open", to look at the window at that moment.
   std::function<void(const std::string&)> on_error;
   std::function<void(const std::string&)> on_info;
+  std::deque<std::string> folder_choices;  // what the folder chooser returns next; empty means cancel
+  int folder_chooser_calls = 0;
+  std::vector<std::string> questions;
+  std::deque<bool> answers;  // Yes or No to the next question; none left means No
 
   std::string choose_file_to_open(tk::Interp&, const std::vector<FileType>& types) override {
     ++chooser_calls;
@@ -38,6 +42,20 @@ class FakeDesktop : public Desktop {
     std::string next = choices.front();
     choices.pop_front();
     return next;
+  }
+  std::string choose_folder(tk::Interp&, const std::string&) override {
+    ++folder_chooser_calls;
+    if (folder_choices.empty()) return {};
+    std::string next = folder_choices.front();
+    folder_choices.pop_front();
+    return next;
+  }
+  bool ask_yes_no(tk::Interp&, const std::string& question) override {
+    questions.push_back(question);
+    if (answers.empty()) return false;
+    const bool yes = answers.front();
+    answers.pop_front();
+    return yes;
   }
   void show_error(tk::Interp&, const std::string& message) override {
     errors.push_back(message);

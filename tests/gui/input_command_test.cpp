@@ -36,7 +36,7 @@ TEST_F(InputCommandTest, CancelBeforeAnyLoadKeepsRunDisabled) {
 
 TEST_F(InputCommandTest, OtherExtensionsAreRecordedUnreadAndEnableRun) {
   for (const char* name : {"notes.md", "M1.TXT", "data.", "m.Csv"}) {
-    gui->resultado_widget.call({"insert", "end", "an earlier run"});
+    gui->pane_insert("end", "an earlier run", {});
     gui->frame_borde4.grid_show();
     gui->pb.grid_show();
     choose(std::string("/nonexistent/folder/") + name);
@@ -54,7 +54,7 @@ TEST_F(InputCommandTest, OtherExtensionsAreRecordedUnreadAndEnableRun) {
 
 TEST_F(InputCommandTest, CancelAfterALoadKeepsEverythingAndEnablesRun) {
   choose("/data/notes.md");
-  gui->resultado_widget.call({"insert", "end", "results"});
+  gui->pane_insert("end", "results", {});
   gui->frame_borde4.grid_show();
   gui->set_run_enabled(false);  // as a field check with an invalid value would
   choose("");

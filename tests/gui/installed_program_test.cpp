@@ -18,54 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "base/contract.hpp"
+#include "helpers/as_user.hpp"
 #include "helpers/remote_window.hpp"
 
 namespace velutra::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A user the test runs programs as: an account's ids and a home of the
-// test's, owned by that user.
-struct User {
-  uid_t uid;
-  gid_t gid;
-  std::string home;
-};
-
-// nobody, and a user id with no account, which the kernel takes all the
-// same: the test adds no account to the system.
-std::vector<std::pair<uid_t, gid_t>> unprivileged_ids() {
-  std::vector<std::pair<uid_t, gid_t>> ids;
-  if (const passwd* nobody = getpwnam("nobody")) ids.emplace_back(nobody->pw_uid, nobody->pw_gid);
-  for (uid_t uid = 64999; uid > 60000 && ids.size() < 2; --uid) {
-    if (!getpwuid(uid) && !getgrgid(uid)) ids.emplace_back(uid, uid);
-  }
-  return ids;
-}
-
-// Starts `argv` as `user`, in the user's home, with only the environment a
-// desktop session would give it; standard output and error go to `log`.
-pid_t start_as(const User& user, const std::vector<std::string>& argv, const std::vector<std::string>& env,
-               const std::string& log) {
-  std::vector<std::string> environment{"HOME=" + user.home, "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
-  environment.insert(environment.end(), env.begin(), env.end());
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0) _exit(126);
-    if (chdir(user.home.c_str()) != 0) _exit(126);
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(126);
-    execve(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  return pid;
-}
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -169,7 +129,8 @@ TEST_F(InstalledProgram, AnUnwritablePrefixSendsTheSummaryToTheUsersDataFolder) 
                                 {}, user.home + "/engine.log");
   EXPECT_EQ(wait_for(engine), 0) << read_file(user.home + "/engine.log");
   EXPECT_TRUE(fs::is_regular_file(data_folder(user) + "/VTSummary_body_length.csv.out"));
-  EXPECT_NE(read_file(user.home + "/engine.log").find("summary written to " + data_folder(user)), std::string::npos);
+  EXPECT_NE(read_file(user.home + "/engine.log").find(" " + contract::escaped(data_folder(user)) + "\n"), std::string::npos)
+      << "the engine names the folder it wrote to";
 }
 
 // With the executables' folder open to everyone (sticky, as /tmp is), the

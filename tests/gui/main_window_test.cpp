@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, SharesExtraWidthAndHeightEqually) {
 TEST_F(MainWindowTest, ClearTextEmptiesThePaneAndLeavesTheAreaAlone) {
   gui->clear_text();
   EXPECT_EQ(gui->resultado_widget.call({"get", "1.0", "end-1c"}), "");
-  gui->resultado_widget.call({"insert", "end", "some\nlines"});
+  gui->pane_insert("end", "some\nlines", {});
   gui->frame_borde4.grid_show();
   gui->clear_text();
   EXPECT_EQ(gui->resultado_widget.call({"get", "1.0", "end-1c"}), "");

@@ -318,8 +318,9 @@ TEST(PrivateScreen, DuringARunTheWindowRepaintsAnswersPingsAndClosesOnRequest) {
 // ---- a large load watched by a second client ----
 
 // While a large continuous file loads, the window handles its events
-// between the reading's steps: it answers a ping, Escape ends the load with
-// the load reset and no box, and a request to close ends the program.
+// between the reading's steps: it answers a ping, INPUT is greyed, Escape
+// ends the load with the load reset and no box, and a request to close ends
+// the program.
 TEST(PrivateScreen, DuringALargeLoadTheWindowAnswersAndEscapeOrClosingEndsIt) {
   PrivateScreen screen("1280x1024x24", 96);
   ASSERT_FALSE(screen.name.empty()) << "Xvfb did not start";
@@ -338,9 +339,10 @@ TEST(PrivateScreen, DuringALargeLoadTheWindowAnswersAndEscapeOrClosingEndsIt) {
   XSelectInput(other, root, SubstructureNotifyMask);
 
   // The first turn of the events comes between two steps of the reading.
-  bool loading = false, escaped_while_loading = false;
+  bool loading = false, escaped_while_loading = false, input_greyed = false;
   const tk::Command escape = gui.interp.command([&](const tk::Args&) {
     escaped_while_loading = loading;
+    input_greyed = gui.input_button.instate("disabled");
     gui.interp.call({"event", "generate", ".", "<KeyPress>", "-keysym", "Escape"});
     return std::string();
   });
@@ -350,6 +352,8 @@ TEST(PrivateScreen, DuringALargeLoadTheWindowAnswersAndEscapeOrClosingEndsIt) {
   gui.open();
   loading = false;
   EXPECT_TRUE(escaped_while_loading);
+  EXPECT_TRUE(input_greyed) << "INPUT does nothing while a file loads";
+  EXPECT_FALSE(gui.input_button.instate("disabled"));
   EXPECT_FALSE(gui.table1);
   EXPECT_EQ(gui.input.filename, "");
   EXPECT_TRUE(w.desktop->errors.empty());

@@ -1,6 +1,8 @@
 // The results view on its own: tags, summary files of every kind, failures.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -63,49 +65,54 @@ TEST_F(ResultsTest, SummaryTextIsShownAsItStands) {
   EXPECT_EQ(interp().call({"wm", "title", "."}), "VELUTRA_v1.2.2");
 }
 
-TEST_F(ResultsTest, FailuresGoToTheConsoleAndKeepWhatWasPlaced) {
-  const std::string found = "\xE2\x9C\x85 Summary file found: ";
-  const std::string replacement = "\xEF\xBF\xBD";
+TEST_F(ResultsTest, NoSummaryGivesTheConsoleLinesAndTheTitleAlone) {
+  gui->pane_insert("1.0", "earlier block\n", {});
+  gui->show_results(engine(), "ignored");
+  EXPECT_EQ(console.str(), "\xE2\x9A\xA0\xEF\xB8\x8F Summary file not found: " + summary() +
+                               "\n\xE2\x9D\x8C ERROR: No se pudo abrir el archivo " + summary() + "\n");
+  EXPECT_EQ(pane(), "RESULTS\n\nearlier block\n");
+  EXPECT_TRUE(gui->frame_borde4.is_gridded());
+  EXPECT_TRUE(desktop->errors.empty());
+}
+
+TEST_F(ResultsTest, ASummaryThatIsNotARegularFileIsRefusedInABoxAndNothingIsRead) {
   struct Case {
     const char* name;
     std::function<void()> prepare;
-    std::string standard_error;
-    std::string console;
-    std::string pane;
-    std::uint64_t standard_error_dropped = 0;
+    std::string reason;
   };
   const Case cases[] = {
-      {"nothing there", [] {}, "ignored",
-       "\xE2\x9A\xA0\xEF\xB8\x8F Summary file not found: " + summary() +
-           "\n\xE2\x9D\x8C ERROR: No se pudo abrir el archivo " + summary() + "\n",
-       "RESULTS\n\n"},
-      {"a folder in its place",
-       [&] { std::filesystem::create_directories(summary()); },
-       "engine said \xFF\n",
-       found + summary() + "\nError al ejecutar " + engine() + ": " + std::strerror(EISDIR) +
-           "\nSalida de error: engine said " + replacement + "\n\n",
-       "RESULTS\n\n"},
-      {"a folder in its place, after more standard error than is kept",
-       [&] { std::filesystem::create_directories(summary()); },
-       "the last words\n",
-       found + summary() + "\nError al ejecutar " + engine() + ": " + std::strerror(EISDIR) +
-           "\nSalida de error: [1048576 bytes omitidos] the last words\n\n",
-       "RESULTS\n\n", 1048576},
+      {"a folder", [&] { std::filesystem::create_directories(summary()); }, "it is not a regular file"},
+      // Opening a FIFO for reading would wait for a writer for ever.
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(summary().c_str(), 0600), 0); }, "it is not a regular file"},
+      // Reading /dev/zero would never end.
+      {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", summary()); },
+       "it is a symbolic link"},
+      {"a link to a summary elsewhere",
+       [&] {
+         folder.write("elsewhere.out", "planted\n");
+         std::filesystem::create_symlink(folder / "elsewhere.out", summary());
+       },
+       "it is a symbolic link"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(folder / "VLT_Results");
+    std::filesystem::create_directories(folder / "VLT_Results");
     c.prepare();
     gui->clear_text();
     gui->frame_borde4.grid_remove();
-    gui->resultado_widget.call({"insert", "1.0", "earlier block\n"});
+    gui->pane_insert("1.0", "earlier block\n", {});
     console.str("");
+    desktop->errors.clear();
 
-    gui->show_results(engine(), c.standard_error, c.standard_error_dropped);
-    EXPECT_EQ(console.str(), c.console) << c.name;
-    EXPECT_EQ(pane(), c.pane + "earlier block\n") << c.name;
-    EXPECT_TRUE(gui->frame_borde4.is_gridded()) << c.name;
-    EXPECT_TRUE(desktop->errors.empty()) << c.name;
-    EXPECT_TRUE(desktop->infos.empty()) << c.name;
+    gui->show_results(engine(), "");
+    EXPECT_EQ(desktop->errors, std::vector<std::string>{"The results of this run are not shown: "
+                                                        "VTSummary_mates.txt.out cannot be read: " +
+                                                        c.reason + "."})
+        << c.name;
+    EXPECT_EQ(pane(), "earlier block\n") << c.name;
+    EXPECT_FALSE(gui->frame_borde4.is_gridded()) << c.name;
+    EXPECT_EQ(console.str(), "") << c.name;
   }
 }
 
@@ -117,7 +124,7 @@ TEST_F(ResultsTest, ASummaryThatCannotBeShownWholeIsShownChangedWithANote) {
   huge += "\xC3\xA9 and more";
   folder.write("VLT_Results/VTSummary_mates.txt.out",
                "one\ntwo \xC0\xAF\n" + huge + "\r\nfour\nfive");
-  gui->resultado_widget.call({"insert", "1.0", "earlier block\n"});
+  gui->pane_insert("1.0", "earlier block\n", {});
   gui->show_results(engine(), "");
 
   const std::string note =

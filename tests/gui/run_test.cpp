@@ -150,7 +150,8 @@ TEST_F(RunTest, EngineFailureKeepsEarlierResultsAndSwitchesRunOff) {
     console.str("");
     desktop->errors.clear();
     press_run();
-    EXPECT_EQ(at_error, (std::vector<std::string>{"bar shown", "50"})) << end;
+    // The bar stands where the engine's progress left it: no progress, 0.
+    EXPECT_EQ(at_error, (std::vector<std::string>{"bar shown", "0"})) << end;
     EXPECT_EQ(desktop->errors, std::vector<std::string>{c.box}) << end;
     EXPECT_EQ(console.str(), kEchoOfInitialSettings + c.console) << end;
     EXPECT_EQ(desktop->infos.size(), 1u) << end;
@@ -260,14 +261,20 @@ class LongRunTest : public RunTest {
 };
 
 TEST_F(LongRunTest, TheBarFollowsTheEnginesProgressAndUserInputDoesNothing) {
-  folder.write("VLT_Results/VTSummary_m1 $x.txt.out", "done\n");
   folder.script("Velutra_v1.2.2_U",
+                "dir=$(dirname \"$0\")\n"
                 "echo 'Velutra: reading'; echo 'progress 0.5'; sleep 0.8; echo 'progress 0.75'; "
-                "echo 'progress 0.25'; sleep 0.8; exit 0");
+                "echo 'progress 0.25'; sleep 0.8\n"
+                "mkdir -p \"$dir/VLT_Results\"; echo done > \"$dir/VLT_Results/VTSummary_$4.out\"; exit 0");
   std::vector<std::string> bar;
+  std::vector<bool> greyed;
   const auto look = [&] { bar.push_back(gui->pb.cget("-value")); };
   at(500, [&] {
     look();
+    for (const tk::Widget* w : {&gui->input_button, &gui->run_button, &gui->alfa, &gui->alfaM, &gui->iter_, &gui->IC_}) {
+      greyed.push_back(w->instate("disabled"));
+    }
+    greyed.push_back(interp().call({".models_box.inner.models.list", "cget", "-state"}) == "disabled");
     // A click on INPUT, Control-O, typing into Alpha, and RUN itself.
     interp().call({"event", "generate", gui->input_button.path(), "<ButtonPress-1>", "-x", 5, "-y", 5});
     interp().call({"event", "generate", gui->input_button.path(), "<ButtonRelease-1>", "-x", 5, "-y", 5});
@@ -278,18 +285,25 @@ TEST_F(LongRunTest, TheBarFollowsTheEnginesProgressAndUserInputDoesNothing) {
     interp().call({"event", "generate", gui->alfa.path(), "<KeyPress>", "-keysym", "F5"});
   });
   at(1300, look);
+  std::string at_info;
+  desktop->on_info = [&](const std::string&) { at_info = gui->pb.cget("-value"); };
   press_run();
 
-  EXPECT_EQ(bar, (std::vector<std::string>{"60.0", "65.0"})) << "50 towards 70, never back";
+  EXPECT_EQ(bar, (std::vector<std::string>{"50.0", "75.0"})) << "the engine's whole run, never back";
+  EXPECT_EQ(at_info, "100") << "and to its end";
+  EXPECT_EQ(greyed, std::vector<bool>(7, true));
   EXPECT_EQ(desktop->chooser_calls, 0);
   EXPECT_EQ(gui->alfa.call({"get"}), "0.05");
   EXPECT_EQ(desktop->infos, std::vector<std::string>{"Velutra finished!"}) << "one run only";
   EXPECT_EQ(pane(), "RESULTS\n\n done\n\n");
   EXPECT_TRUE(run_enabled());
   EXPECT_FALSE(gui->running());
+  EXPECT_FALSE(gui->input_button.instate("disabled"));
+  EXPECT_FALSE(gui->alfa.instate("disabled"));
+  EXPECT_EQ(interp().call({".models_box.inner.models.list", "cget", "-state"}), "normal");
 }
 
-TEST_F(LongRunTest, EscapeEndsTheRunAsAFailureWithoutABox) {
+TEST_F(LongRunTest, EscapeCancelsTheRunWithoutABoxAndLeavesRunOn) {
   struct Case {
     const char* name;
     const char* engine;
@@ -304,7 +318,7 @@ TEST_F(LongRunTest, EscapeEndsTheRunAsAFailureWithoutABox) {
        "echo $$ > \"$dir/pid\"; trap '' TERM; sleep 30 & echo $! > \"$dir/left\"; wait; wait",
        std::chrono::milliseconds(2000), std::chrono::milliseconds(4500)},
   };
-  gui->resultado_widget.call({"insert", "1.0", "RESULTS\n\n earlier\n"});
+  gui->pane_insert("1.0", "RESULTS\n\n earlier\n", {});
   gui->frame_borde4.grid_show();
   for (const Case& c : cases) {
     folder.write("pid", "");
@@ -328,8 +342,10 @@ TEST_F(LongRunTest, EscapeEndsTheRunAsAFailureWithoutABox) {
     EXPECT_TRUE(desktop->errors.empty()) << c.name;
     EXPECT_TRUE(desktop->infos.empty()) << c.name;
     EXPECT_FALSE(desktop->exit_status) << c.name;
-    EXPECT_FALSE(run_enabled()) << c.name;
+    EXPECT_TRUE(run_enabled()) << c.name;
     EXPECT_FALSE(gui->pb.is_gridded()) << c.name;
+    EXPECT_TRUE(gui->time_left.is_gridded()) << c.name;
+    EXPECT_EQ(gui->time_left.cget("-text"), "Run cancelled") << c.name;
     EXPECT_EQ(pane(), "RESULTS\n\n earlier\n") << c.name;
   }
 }

@@ -73,11 +73,11 @@ TEST_F(ShortcutsKeyboardTest, ControlOAndAltIPressInputFromAnyWidget) {
       {list, "o", ControlMask},
       {gui->NormCheck.path(), "i", Mod1Mask},
       {gui->IC_.path(), "I", Mod1Mask | ShiftMask},
-      // The results pane is an editable text: its own Control-O would add a line.
+      // The results pane is a text, whose own Control-O would add a line.
       {gui->resultado_widget.path(), "o", ControlMask},
   };
   gui->frame_borde4.grid_show();
-  gui->resultado_widget.call({"insert", "1.0", "RESULTS"});
+  gui->pane_insert("1.0", "RESULTS", {});
   int expected = 0;
   for (const Case& c : cases) {
     press(c.focus, c.keysym, c.state);

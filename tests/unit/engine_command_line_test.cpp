@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "engine/engine.hpp"
-#include "engine/summary_file.hpp"
+#include "engine/run_set.hpp"
 #include "helpers/temp_folder.hpp"
 
 namespace velutra::engine {
@@ -180,7 +180,8 @@ TEST_P(RefusedInputs, GiveStatusThreeAndNameTheFileAndTheProblem) {
   EXPECT_EQ(r.status, kBadInput);
   EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-  EXPECT_FALSE(std::filesystem::exists(results()));
+  // The folder is made before the file is read; nothing is left in it.
+  EXPECT_TRUE(std::filesystem::is_empty(results()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedInputs, ::testing::Values(
@@ -219,8 +220,9 @@ TEST_F(EngineRun, UnwritableResultsKeepTheOldSummary) {
   EXPECT_EQ(summary("format2.txt"), old);
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(results())) ++entries;
-  // format2's summary and picture, the folder in format3's way and its picture; no temporary file.
-  EXPECT_EQ(entries, 4u);
+  // format2's summary and picture and the folder in format3's way: format3's
+  // picture stays out with its summary, and no staging folder is left.
+  EXPECT_EQ(entries, 3u);
 
   // The results folder's name taken by a file.
   TempFolder other{"velutra-engine"};

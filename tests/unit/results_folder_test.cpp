@@ -14,10 +14,23 @@
 #include <string>
 
 #include "base/contract.hpp"
+#include "base/results_folder.hpp"
 #include "helpers/temp_folder.hpp"
 
 namespace velutra::contract {
 namespace {
+
+// What opening the results folder found: its path, or the problem.
+struct Found {
+  std::string path, problem;
+  bool beside_executables = false;
+};
+Found results_folder(const std::string& exe, const std::string& data_home) {
+  auto opened = velutra::ResultsFolder::open(exe, data_home);
+  if (auto* problem = std::get_if<std::string>(&opened)) return {"", *problem, false};
+  const auto& folder = std::get<velutra::ResultsFolder>(opened);
+  return {folder.path(), "", folder.beside_executables()};
+}
 
 using velutra::testing::TempFolder;
 namespace fs = std::filesystem;
@@ -44,7 +57,7 @@ class ResultsFolderTest : public ::testing::Test {
 };
 
 TEST_F(ResultsFolderTest, BesideTheExecutablesWhenTheUserCanHaveTheFolderThere) {
-  const ResultsFolder made = results_folder(exe, data_home);
+  const Found made = results_folder(exe, data_home);
   EXPECT_EQ(made.path, beside());
   EXPECT_TRUE(made.problem.empty()) << made.problem;
   EXPECT_TRUE(made.beside_executables);
@@ -87,7 +100,7 @@ TEST_F(ResultsFolderTest, OtherwiseInThePrivateDataFolderOfTheUser) {
     fs::remove_all(beside());
     c.arrange(*this);
     if (IsSkipped()) GTEST_SKIP() << "changing a file's owner needs root";
-    const ResultsFolder found = results_folder(exe, data_home);
+    const Found found = results_folder(exe, data_home);
     EXPECT_EQ(found.path, own());
     EXPECT_TRUE(found.problem.empty()) << found.problem;
     EXPECT_FALSE(found.beside_executables);
@@ -101,7 +114,7 @@ TEST_F(ResultsFolderTest, OtherwiseInThePrivateDataFolderOfTheUser) {
 
 TEST_F(ResultsFolderTest, NeverBesideExecutablesOfTheSystemTree) {
   for (const char* system : {"/usr/bin", "/usr/lib/velutradesk"}) {
-    const ResultsFolder found = results_folder(system, data_home);
+    const Found found = results_folder(system, data_home);
     EXPECT_EQ(found.path, own()) << system;
     EXPECT_FALSE(fs::exists(std::string(system) + "/VLT_Results"));
   }
@@ -112,7 +125,7 @@ TEST_F(ResultsFolderTest, NoUsableFolderIsAProblemInOneLine) {
   const bool chowned = ::chown(beside().c_str(), other_user(), static_cast<gid_t>(-1)) == 0;
   if (!chowned) GTEST_SKIP() << "changing a file's owner needs root";
 
-  const ResultsFolder homeless = results_folder(exe, "");
+  const Found homeless = results_folder(exe, "");
   EXPECT_TRUE(homeless.path.empty());
   EXPECT_NE(homeless.problem.find("it belongs to another user, and the user has no data folder"), std::string::npos)
       << homeless.problem;
@@ -121,7 +134,7 @@ TEST_F(ResultsFolderTest, NoUsableFolderIsAProblemInOneLine) {
   fs::create_directories(data_home + "/VelutraDesk");
   fs::create_directory_symlink(folder / "elsewhere", own());
   ASSERT_EQ(::lchown(own().c_str(), other_user(), static_cast<gid_t>(-1)), 0);
-  const ResultsFolder linked = results_folder(exe, data_home);
+  const Found linked = results_folder(exe, data_home);
   EXPECT_EQ(linked.problem, "cannot use " + beside() + ": it belongs to another user; cannot use " + own() +
                                 ": it is a symbolic link of another user's");
   EXPECT_EQ(linked.problem.find('\n'), std::string::npos);
@@ -143,7 +156,7 @@ TEST_F(ResultsFolderTest, AFolderTheUserCannotWriteSendsTheSummariesToTheDataFol
   const pid_t child = fork();
   if (child == 0) {
     if (root && setuid(other_user()) != 0) _exit(2);
-    const ResultsFolder found = results_folder(exe, data_home);
+    const Found found = results_folder(exe, data_home);
     const std::string answer = found.path + "\n" + found.problem;
     const bool written = write(fds[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
     _exit(written ? 0 : 3);
