@@ -25,6 +25,7 @@
 #include "base/option_table.hpp"
 #include "input/continuous_reader.hpp"
 #include "input/discrete_reader.hpp"
+#include "input/input_path.hpp"
 #include "tables/table_view.hpp"
 #include "tk/events.hpp"
 #include "tk/interp.hpp"
@@ -175,6 +176,8 @@ class GUI {
   void build_parameters_frame(const tk::Widget& parent);
   void build_models_frame(const tk::Widget& parent);
 
+  // Opens the chosen file and hands it to the reader for its kind.
+  LoadOutcome load_chosen(InputKind kind);
   // The readers behind the INPUT command's dispatch by extension.
   LoadOutcome load_discrete(std::istream& file);
   // A continuous file of `size` bytes, read in steps between which the

@@ -28,6 +28,8 @@ AfterRefusal after(const LoadOutcome& outcome, int format) {
   if (const auto* c = std::get_if<ContinuousFailure>(&outcome.refusal)) {
     return c->kind == ContinuousFault::row4_items && format == 5 ? AfterRefusal::reset : AfterRefusal::box_and_reset;
   }
+  // The user ended the load and knows why.
+  if (std::holds_alternative<LoadStopped>(outcome.refusal)) return AfterRefusal::reset;
   return AfterRefusal::box_and_reset;
 }
 
@@ -61,36 +63,18 @@ void GUI::open() {
 
     const InputKind kind = input_kind_of(input.filename);
     if (kind != InputKind::other) {
-      LoadOutcome outcome;
-      {
-        OpenedInput opened = open_input_file(input.fh, input.filename);
-        if (!opened.file) {
-          outcome = LoadOutcome::refused(std::move(opened.refusal));
-        } else if (kind == InputKind::discrete) {
-          outcome = load_discrete(opened.file->stream());
-        } else {
-          outcome = load_continuous(opened.file->stream(), opened.file->size());
+      LoadOutcome outcome = load_chosen(kind);
+      if (!outcome.table) {
+        if (after(outcome, input.format) == AfterRefusal::box_and_reset) {
+          desktop->show_error(interp, message_of(outcome));
         }
-      }  // the file is closed here, whatever the outcome
-
-      if (const auto* stopped = std::get_if<LoadStopped>(&outcome.refusal)) {
         load_reset();
         update_min_size();
-        if (stopped->closing) desktop->end_program(interp, 0);
-        return;
-      }
-      if (!outcome.table) {
-        switch (after(outcome, input.format)) {
-          case AfterRefusal::box_and_reset:
-            desktop->show_error(interp, message_of(outcome));
-            load_reset();
-            update_min_size();
-            return;
-          case AfterRefusal::reset:
-            load_reset();
-            update_min_size();
-            return;
+        // Closing the window while the file loaded ends the program.
+        if (const auto* stopped = std::get_if<LoadStopped>(&outcome.refusal); stopped && stopped->closing) {
+          desktop->end_program(interp, 0);
         }
+        return;
       }
       table1 = std::move(outcome.table);
       place_table();
@@ -100,6 +84,15 @@ void GUI::open() {
   input.isfile = !input.filename.empty();
   set_run_enabled(input.isfile);
   update_min_size();
+}
+
+// The file is open only while its reader runs: `opened` closes it on every
+// outcome.
+LoadOutcome GUI::load_chosen(InputKind kind) {
+  OpenedInput opened = open_input_file(input.fh, input.filename);
+  if (!opened.file) return LoadOutcome::refused(std::move(opened.refusal));
+  if (kind == InputKind::discrete) return load_discrete(opened.file->stream());
+  return load_continuous(opened.file->stream(), opened.file->size());
 }
 
 void GUI::load_reset() {
