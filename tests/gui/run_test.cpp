@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gui_fixture.hpp"
+#include "helpers/processes.hpp"
 #include "helpers/temp_folder.hpp"
 
 namespace velutra::testing {
@@ -312,8 +313,9 @@ TEST_F(LongRunTest, EscapeCancelsTheRunWithoutABoxAndLeavesRunOn) {
   const Case cases[] = {
       {"an engine that ends on SIGTERM", "echo $$ > \"$dir/pid\"; exec sleep 30",
        std::chrono::milliseconds(0), std::chrono::milliseconds(1500)},
-      // The shell ignores SIGTERM, so SIGKILL follows two seconds later; its
-      // child, which ignores it too, keeps the pipes open: one more second.
+      // The shell ignores SIGTERM, so SIGKILL follows two seconds later, for
+      // its child too (which ignores SIGTERM as well): the whole group has
+      // both signals.
       {"an engine that ignores SIGTERM",
        "echo $$ > \"$dir/pid\"; trap '' TERM; sleep 30 & echo $! > \"$dir/left\"; wait; wait",
        std::chrono::milliseconds(2000), std::chrono::milliseconds(4500)},
@@ -333,6 +335,9 @@ TEST_F(LongRunTest, EscapeCancelsTheRunWithoutABoxAndLeavesRunOn) {
     });
     press_run();
     const auto took = Clock::now() - escape;
+    if (const std::string left = folder.read("left"); !left.empty()) {
+      EXPECT_TRUE(ended(static_cast<pid_t>(std::stol(left)))) << c.name << ": the engine's child ends with it";
+    }
     kill_left_behind("left");
 
     EXPECT_GE(took, c.at_least) << c.name;
