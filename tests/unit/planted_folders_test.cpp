@@ -4,6 +4,7 @@
 // engine nor is read as a summary. The engine runs as one real user and the
 // folders are planted as another, so this needs root.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,7 +71,7 @@ class PlantedFolders : public ::testing::Test {
   pid_t start_engine(const std::string& data_home, const std::string& input, const std::string& iterations) const {
     return testing::start_as(victim(),
                              {engine, "-path", folder / "input/", "-input", input, "-numiter", iterations, "-threads", "1"},
-                             {"XDG_DATA_HOME=" + data_home}, log());
+                             {"XDG_DATA_HOME=" + data_home}, log(input));
   }
   // How the victim's reading of `name` in `results` ends: the reason it
   // was refused, or "" when it was opened.
@@ -99,7 +100,7 @@ class PlantedFolders : public ::testing::Test {
   int run_engine(const std::string& data_home) const {
     return testing::wait_for(start_engine(data_home, "m.txt", "200"));
   }
-  std::string log() const { return victim().home + "/engine.log"; }
+  std::string log(const std::string& input = "m.txt") const { return victim().home + "/" + input + ".log"; }
 
   TempFolder folder{"velutra planted"};
   std::vector<User> users;
@@ -142,25 +143,32 @@ TEST_F(PlantedFolders, ALinkSwappedInDuringTheRunChangesNothing) {
   const std::string results = data_home + "/VelutraDesk/VLT_Results";
   const std::string trap = folder_of(other(), "trap", 0777);
 
-  // A long run; once it has opened its folder, a second process swaps the
-  // folder for a link to the other user's.
+  // A long run; once it has opened its folder it is held still while a
+  // second process swaps the folder for a link to the other user's.
   const pid_t run = start_engine(data_home, "long.txt", "3000000");
-  for (int i = 0; i < 500 && read_file(log()).find("analysing") == std::string::npos; ++i) std::this_thread::sleep_for(10ms);
+  const std::string run_log = log("long.txt");
+  for (int i = 0; i < 2000 && read_file(run_log).find("analysing") == std::string::npos; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(kill(run, SIGSTOP), 0);
+  struct Resume {
+    pid_t pid;
+    ~Resume() { kill(pid, SIGCONT); }
+  } resume{run};
+  ASSERT_EQ(read_file(run_log).find("Velutra: wrote"), std::string::npos) << "the swap comes before the engine writes";
   const pid_t swap = testing::start_as(
       victim(), {"/bin/sh", "-c", "mv \"$0\" \"$0.moved\" && ln -s \"$1\" \"$0\"", results, trap}, {},
       victim().home + "/swap.log");
   ASSERT_EQ(testing::wait_for(swap), 0) << read_file(victim().home + "/swap.log");
   ASSERT_TRUE(fs::is_symlink(results));
-  ASSERT_EQ(waitpid(run, nullptr, WNOHANG), 0) << "the swap came while the engine ran";
-  ASSERT_EQ(testing::wait_for(run), 0) << read_file(log());
+  ASSERT_EQ(kill(run, SIGCONT), 0);
+  ASSERT_EQ(testing::wait_for(run), 0) << read_file(run_log);
 
   EXPECT_TRUE(is_empty_folder(trap)) << "nothing reached the other user's folder";
   EXPECT_TRUE(fs::is_regular_file(results + ".moved/VTSummary_long.txt.out"));
   struct stat moved {};
   ASSERT_EQ(::stat((results + ".moved").c_str(), &moved), 0);
   const std::string folder_line = std::to_string(moved.st_dev) + ":" + std::to_string(moved.st_ino);
-  EXPECT_NE(read_file(log()).find("Velutra: results folder " + folder_line + " "), std::string::npos)
-      << "the engine reports the folder it opened: " << read_file(log());
+  EXPECT_NE(read_file(run_log).find("Velutra: results folder " + folder_line + " "), std::string::npos)
+      << "the engine reports the folder it opened: " << read_file(run_log);
   std::cout << "[ planted ] link swapped in mid-run: the files went to " << results << ".moved, the folder the run opened; "
             << trap << " stayed empty\n";
 }
