@@ -382,9 +382,9 @@ EngineRun EngineProcess::result() {
   return run;
 }
 
-// ---- run_engine ----
+// ---- run_engine_process ----
 
-EngineRun run_engine(const std::vector<std::string>& argv) {
+EngineRun run_engine_process(const std::vector<std::string>& argv) {
   using Clock = std::chrono::steady_clock;
   EngineProcess engine;
   if (engine.start(argv) != 0) return engine.result();

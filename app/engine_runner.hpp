@@ -16,7 +16,7 @@
 //
 // `EngineProcess` is the child under way, for a caller with an event loop of
 // its own (the window watches the two pipes and the end from its loop);
-// `run_engine` follows it to its end in one blocking call.
+// `run_engine_process` follows it to its end in one blocking call.
 #pragma once
 
 #include <sys/types.h>
@@ -177,6 +177,6 @@ inline constexpr std::chrono::seconds kReadAfterEnd{1};
 // Starts `argv[0]` with the arguments `argv` and follows it to its end.
 // Never throws for a failure of the child; an empty `argv` is a failure to
 // start.
-EngineRun run_engine(const std::vector<std::string>& argv);
+EngineRun run_engine_process(const std::vector<std::string>& argv);
 
 }  // namespace velutra

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
       std::vector<std::string> args{"-path", folder.string() + "/", "-input", name};
       args.insert(args.end(), flags.begin(), flags.end());
       std::ostringstream out, err;
-      if (run_engine(args, (folder / "results").string(), out, err) != kDone) {
+      if (engine_main(args, (folder / "results").string(), out, err) != kDone) {
         std::fprintf(stderr, "engine failed: %s\n", err.str().c_str());
         std::exit(1);
       }

@@ -141,7 +141,7 @@ int measure(const std::string& mode, const std::string& out_bytes, const std::st
   if (mode == "runner") {
     const long before = peak_kib();
     const auto start = Clock::now();
-    const velutra::EngineRun run = velutra::run_engine(argv);
+    const velutra::EngineRun run = velutra::run_engine_process(argv);
     const double t = seconds_since(start);
     if (!run.succeeded()) return 1;
     std::printf("%.4f %ld\n", t, peak_kib() - before);

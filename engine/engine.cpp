@@ -71,12 +71,12 @@ int leave_files(const ResultsFolder& folder, const std::string& input_file,
 
 }  // namespace
 
-int run_engine(const std::vector<std::string>& args, const std::string& results, std::ostream& out,
+int engine_main(const std::vector<std::string>& args, const std::string& results, std::ostream& out,
                std::ostream& err) {
-  return run_engine(args, [&results] { return ResultsFolder::at(results); }, out, err);
+  return engine_main(args, [&results] { return ResultsFolder::at(results); }, out, err);
 }
 
-int run_engine(const std::vector<std::string>& args, const OpenResults& open_results, std::ostream& out,
+int engine_main(const std::vector<std::string>& args, const OpenResults& open_results, std::ostream& out,
                std::ostream& err) {
   try {
     auto parsed = parse_command_line(args);

@@ -34,10 +34,10 @@ using OpenResults = std::function<std::variant<ResultsFolder, std::string>()>;
 // `open_results` gives, tidying first what stopped runs left there; then
 // says on `out` which files it wrote (the contract's report lines). Progress
 // goes to `out`, one-line failure messages to `err`.
-int run_engine(const std::vector<std::string>& args, const OpenResults& open_results, std::ostream& out,
+int engine_main(const std::vector<std::string>& args, const OpenResults& open_results, std::ostream& out,
                std::ostream& err);
 // The same with the folder at the path `results`, made when missing.
-int run_engine(const std::vector<std::string>& args, const std::string& results, std::ostream& out,
+int engine_main(const std::vector<std::string>& args, const std::string& results, std::ostream& out,
                std::ostream& err);
 
 }  // namespace velutra::engine

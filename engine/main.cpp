@@ -37,5 +37,5 @@ int main(int argc, char** argv) {
     if (!note.empty()) std::cout << "Velutra: " << printable(note) << "\n" << std::flush;
     return folder;
   };
-  return run_engine(args, open_results, std::cout, std::cerr);
+  return engine_main(args, open_results, std::cout, std::cerr);
 }

@@ -36,7 +36,7 @@ class TwoWindowsTest : public GuiTest {
   }
   // The other window's run: the same engine, the same results folder.
   void other_window_runs() {
-    const EngineRun run = run_engine(contract::engine_arguments(
+    const EngineRun run = run_engine_process(contract::engine_arguments(
         folder / "real_engine", folder / "theirs/", "mates.txt", gui->dic, gui->modeltypes));
     ASSERT_TRUE(run.succeeded());
   }

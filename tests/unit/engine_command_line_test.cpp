@@ -1,5 +1,5 @@
 // The engine as the window runs it: its command line, its input files and
-// its summary file, through run_engine with a results folder of the test's.
+// its summary file, through engine_main with a results folder of the test's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +26,7 @@ class EngineRun : public ::testing::Test {
  protected:
   Outcome run(std::vector<std::string> args) {
     std::ostringstream out, err;
-    const int status = run_engine(args, results(), out, err);
+    const int status = engine_main(args, results(), out, err);
     return {status, out.str(), err.str()};
   }
   // The command line the window sends with its initial settings, for
@@ -228,7 +228,7 @@ TEST_F(EngineRun, UnwritableResultsKeepTheOldSummary) {
   TempFolder other{"velutra-engine"};
   other.write("VLT_Results", "not a folder");
   std::ostringstream out, err;
-  EXPECT_EQ(run_engine(window_args("format2.txt", {"-numiter", "100"}), other / "VLT_Results", out, err),
+  EXPECT_EQ(engine_main(window_args("format2.txt", {"-numiter", "100"}), other / "VLT_Results", out, err),
             kCannotWrite);
   EXPECT_NE(err.str().find("it is not a folder"), std::string::npos) << err.str();
 }

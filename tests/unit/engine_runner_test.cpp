@@ -39,7 +39,7 @@ TEST(EngineRunner, EndsAreToldApartByStatusAndSignal) {
   TempFolder folder;
   for (const Case& c : cases) {
     const std::string engine = folder.script("engine", c.body);
-    const EngineRun run = run_engine({engine});
+    const EngineRun run = run_engine_process({engine});
     EXPECT_EQ(run.end, c.end) << c.body;
     EXPECT_EQ(c.end == EngineRun::End::exited ? run.exit_status : run.signal, c.status_or_signal)
         << c.body;
@@ -70,13 +70,13 @@ TEST(EngineRunner, FailuresToStartCarryTheSystemsDescription) {
        ENOEXEC},
   };
   for (const Case& c : cases) {
-    const EngineRun run = run_engine({c.engine, "-path", "/x/"});
+    const EngineRun run = run_engine_process({c.engine, "-path", "/x/"});
     EXPECT_EQ(run.end, EngineRun::End::not_run) << c.name;
     EXPECT_EQ(run.error, c.error) << c.name;
     EXPECT_EQ(run.error_text, std::strerror(c.error)) << c.name;
     EXPECT_FALSE(run.succeeded()) << c.name;
   }
-  EXPECT_EQ(run_engine({}).end, EngineRun::End::not_run);
+  EXPECT_EQ(run_engine_process({}).end, EngineRun::End::not_run);
 }
 
 TEST(EngineRunner, ArgumentsReachTheEngineByteForByte) {
@@ -89,7 +89,7 @@ TEST(EngineRunner, ArgumentsReachTheEngineByteForByte) {
       "; exit 9",    "a && b | c",    "*",         "back\\slash", "line\nbreak",   "",
       "\xC3\xBC\xF0\x9F\x98\x80",     "\xFF\xFE not UTF-8", "[exit 7] $env(HOME) {",
   };
-  const EngineRun run = run_engine(args);
+  const EngineRun run = run_engine_process(args);
   ASSERT_TRUE(run.succeeded()) << run.error_text;
   std::string expected;
   for (std::size_t i = 1; i < args.size(); ++i) expected += args[i] + '\0';
@@ -110,7 +110,7 @@ TEST(EngineRunner, EngineInheritsWorkingFolderEnvironmentAndStandardInput) {
   char cwd[4096];
   ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
 
-  const EngineRun run = run_engine({engine});
+  const EngineRun run = run_engine_process({engine});
   ::unsetenv("VELUTRA_RUNNER_PROBE");
   ASSERT_TRUE(run.succeeded());
   EXPECT_EQ(run.standard_error(), std::string(cwd) + "\na b $c\n" + own_stdin + "\n");
@@ -128,7 +128,7 @@ TEST(EngineRunner, NoDescriptorOfTheWindowReachesTheEngine) {
   ASSERT_GE(plain, 3);
   const int high = ::dup2(plain, 200);
   ASSERT_EQ(high, 200);
-  const EngineRun run = run_engine({engine, std::to_string(plain), "200", "0", "1", "2"});
+  const EngineRun run = run_engine_process({engine, std::to_string(plain), "200", "0", "1", "2"});
   ::close(plain);
   ::close(high);
   ASSERT_TRUE(run.succeeded()) << run.error_text;
@@ -146,7 +146,7 @@ TEST(EngineRunner, BothPipesAreDrainedWhateverOrderTheEngineWritesIn) {
         "engine", "head -c " + std::to_string(kBytes) + " /dev/zero >&2; head -c " +
                       std::to_string(kBytes) + " /dev/zero; echo end >&2; exit " +
                       std::to_string(status));
-    const EngineRun run = run_engine({engine});
+    const EngineRun run = run_engine_process({engine});
     ASSERT_EQ(run.end, EngineRun::End::exited);
     EXPECT_EQ(run.exit_status, status);
     EXPECT_EQ(run.succeeded(), status == 0);
@@ -285,7 +285,7 @@ TEST(EngineRunner, AScriptWhoseInterpreterIsMissingSaysSo) {
   };
   for (const Case& c : cases) {
     const std::string engine = folder.write("engine", c.first_line + "\nexit 0\n", 0755);
-    const EngineRun run = run_engine({engine});
+    const EngineRun run = run_engine_process({engine});
     EXPECT_EQ(run.end, EngineRun::End::not_run) << c.name;
     EXPECT_EQ(run.error, ENOENT) << c.name;
     EXPECT_EQ(run.error_text, c.error_text) << c.name;
@@ -298,7 +298,7 @@ TEST(EngineRunner, AProcessTheEngineLeftBehindDoesNotHoldTheRunPastASecond) {
   const std::string engine = folder.script(
       "engine", "sleep 60 & echo $! > \"$(dirname \"$0\")/child\"; echo 'late word' >&2; exit 3");
   const auto start = std::chrono::steady_clock::now();
-  const EngineRun run = run_engine({engine});
+  const EngineRun run = run_engine_process({engine});
   const auto took = std::chrono::steady_clock::now() - start;
   const pid_t child = static_cast<pid_t>(std::stol(folder.read("child")));
   ::kill(child, SIGKILL);
@@ -324,7 +324,7 @@ TEST(EngineRunner, SignalsArrivingDuringTheRunDoNotBreakIt) {
   TempFolder folder;
   const std::string engine =
       folder.script("engine", "sleep 0.2; echo late >&2; head -c 3000000 /dev/zero; exit 4");
-  const EngineRun run = run_engine({engine});
+  const EngineRun run = run_engine_process({engine});
 
   ::setitimer(ITIMER_REAL, &off, nullptr);
   ::sigaction(SIGALRM, &old, nullptr);
@@ -340,7 +340,7 @@ TEST(EngineRunner, EngineStartsWithNoSignalBlocked) {
   sigaddset(&block, SIGTERM);
   ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &block, &old), 0);
   TempFolder folder;
-  const EngineRun run = run_engine({folder.script("engine", "kill -TERM $$; exit 0")});
+  const EngineRun run = run_engine_process({folder.script("engine", "kill -TERM $$; exit 0")});
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
   EXPECT_EQ(run.end, EngineRun::End::signalled);
 }
@@ -351,7 +351,7 @@ TEST(EngineRunner, ExitStatusIsKnownEvenWhenChildEndsAreIgnored) {
   sigemptyset(&ignore.sa_mask);
   ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &old), 0);
   TempFolder folder;
-  const EngineRun run = run_engine({folder.script("engine", "exit 5")});
+  const EngineRun run = run_engine_process({folder.script("engine", "exit 5")});
   struct sigaction after {};
   ::sigaction(SIGCHLD, &old, &after);
   EXPECT_EQ(after.sa_handler, SIG_IGN);  // the disposition came back
