@@ -45,21 +45,26 @@ bool all_of(std::string_view s, bool (*pred)(char)) {
 
 bool is_zero(char c) { return c == '0'; }
 
-// "0", "0." and one or more digits, "1", or "1." and one or more zeros.
-bool is_alpha_form(std::string_view s) {
-  if (s.empty() || (s[0] != '0' && s[0] != '1')) return false;
+// "0", "0." and one or more digits, "1", or "1." and one or more zeros; with
+// `beginning`, also what these begin with: "", "0.", "1.".
+bool is_alpha_form(std::string_view s, bool beginning) {
+  if (s.empty()) return beginning;
+  if (s[0] != '0' && s[0] != '1') return false;
   const bool one = s[0] == '1';
   s.remove_prefix(1);
   if (s.empty()) return true;
   if (s[0] != '.') return false;
   s.remove_prefix(1);
-  return !s.empty() && all_of(s, one ? is_zero : is_ascii_digit);
+  if (s.empty()) return beginning;
+  return all_of(s, one ? is_zero : is_ascii_digit);
 }
 
-// A digit 1 to 9, then digits, and no more than the bound. Long pastes are
-// judged by their length, so nothing overflows.
-bool is_iterations_form(std::string_view s) {
-  if (s.empty() || s[0] < '1' || s[0] > '9' || !all_of(s, is_ascii_digit)) return false;
+// A digit 1 to 9, then digits, and no more than the bound; with `beginning`,
+// also the empty text. Long pastes are judged by their length, so nothing
+// overflows.
+bool is_iterations_form(std::string_view s, bool beginning) {
+  if (s.empty()) return beginning;
+  if (s[0] < '1' || s[0] > '9' || !all_of(s, is_ascii_digit)) return false;
   if (s.size() > 8) return false;
   return std::stol(std::string(s)) <= contract::iterations_max;
 }
@@ -93,19 +98,28 @@ Occasion occasion_of(std::string_view tk_occasion) {
   return Occasion::other;
 }
 
-bool keeps_field_form(Field field, std::string_view text) {
+bool begins_field_value(Field field, std::string_view text) {
   switch (field) {
     case Field::alpha:
-    case Field::alphaM: return is_alpha_form(text);
-    case Field::iter: return is_iterations_form(text);
+    case Field::alphaM: return is_alpha_form(text, true);
+    case Field::iter: return is_iterations_form(text, true);
     case Field::ic: return utf8_length(text) <= 3;
   }
   return false;
 }
 
 bool is_valid_field_text(Field field, std::string_view text) {
-  return contract::accepts(rule_of(field).kind, text);
+  // The forms are stricter than the engine's numbers: each of them is one.
+  switch (field) {
+    case Field::alpha:
+    case Field::alphaM: return is_alpha_form(text, false);
+    case Field::iter: return is_iterations_form(text, false);
+    case Field::ic: return contract::accepts(rule_of(field).kind, text);
+  }
+  return false;
 }
+
+bool stores_only_values(Field field) { return field != Field::ic; }
 
 std::string stored_field_text(Field field, std::string_view text) {
   return field == Field::ic ? ascii_upper(text) : std::string(text);
@@ -124,7 +138,7 @@ FieldVerdict check_field(Field field, std::string_view text, Occasion occasion, 
   bool show_message = false;
   switch (occasion) {
     case Occasion::key:
-      verdict.accepted = keeps_field_form(field, text);
+      verdict.accepted = begins_field_value(field, text);
       show_message = !verdict.accepted;
       break;
     case Occasion::focusout:

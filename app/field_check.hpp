@@ -56,13 +56,22 @@ struct FieldVerdict {
 // the only time a check may switch RUN.
 FieldVerdict check_field(Field field, std::string_view text, Occasion occasion, bool file_loaded);
 
-// The rule a keystroke must keep: the whole text after the edit is well formed
-// for the field (alphas: 0, 0.ddd, 1, 1.000; Iterations: an integer without
-// leading zero, at most 10,000,000; IC: at most three characters).
-bool keeps_field_form(Field field, std::string_view text);
+// The rule a keystroke must keep: the whole text after the edit is a value of
+// the field or the beginning of one, so that a value can be typed character by
+// character and typed over a selection. Alphas: 0, 0.ddd, 1, 1.000 and their
+// beginnings "", "0.", "1."; Iterations: an integer without leading zero, at
+// most 10,000,000, or ""; IC: at most three characters.
+bool begins_field_value(Field field, std::string_view text);
 
-// Whether the text is a value the engine accepts for the field's option.
+// Whether the text is a whole value of the field, one the engine accepts:
+// for the number fields only their own form (not "0." nor ""), for IC one of
+// the three words in any letter case.
 bool is_valid_field_text(Field field, std::string_view text);
+
+// Whether the field's option takes only valid texts. The number fields store
+// nothing while they hold the beginning of a value; IC stores every text it
+// holds, upper-cased, valid or not.
+bool stores_only_values(Field field);
 
 // The text stored under the field's option: the text itself, upper-cased for IC.
 std::string stored_field_text(Field field, std::string_view text);

@@ -17,6 +17,7 @@
 
 #include "app/desktop.hpp"
 #include "app/engine_runner.hpp"
+#include "app/field_check.hpp"
 #include "app/input_state.hpp"
 #include "app/results_layout.hpp"
 #include "app/shown_run.hpp"
@@ -193,6 +194,9 @@ class GUI {
 
   // Shared widget actions of the other handlers.
   void set_run_enabled(bool enabled);
+  // Whether Alpha, Model's Alpha and Iterations (all but `except`) each hold
+  // a whole value, not only the beginning of one.
+  bool number_fields_hold_values(std::optional<Field> except = std::nullopt);
   void hide_progress_bar();
   // Greys INPUT, RUN, the fields, the model list and the switch while a run
   // lasts (`busy`), and gives them back.

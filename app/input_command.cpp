@@ -82,7 +82,7 @@ void GUI::open() {
   }
 
   input.isfile = !input.filename.empty();
-  set_run_enabled(input.isfile);
+  set_run_enabled(input.isfile && number_fields_hold_values());
   update_min_size();
 }
 

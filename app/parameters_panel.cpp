@@ -3,7 +3,9 @@
 // option table or the model flags; the field checks of app/field_check.hpp
 // decide what a keystroke may do, what the captions show and, while a file is
 // loaded, whether RUN is on.
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/field_check.hpp"
@@ -23,6 +25,12 @@ constexpr const char* defiter = "::velutra::defiter";
 constexpr const char* defIC = "::velutra::defIC";
 constexpr const char* normalize = "::velutra::normalize";
 
+// The number fields and their variables: while one of them holds only the
+// beginning of a value, RUN stays off, since the engine would be sent the
+// last value stored rather than the text in view.
+constexpr std::pair<Field, const char*> kNumberFields[] = {
+    {Field::alpha, defalfa}, {Field::alphaM, defalfaM}, {Field::iter, defiter}};
+
 // Creates the caption and the field of `field` in `frame` (in this order, which
 // is the focus order) with the field's check, its change notification and its
 // Return key. The caller places them.
@@ -39,8 +47,8 @@ void build_field(GUI& gui, Field field, const std::string& frame, const std::str
   // Tk turn validation off for good.
   const tk::Command& validate = gui.handler(
       [&gui, field, shown](const tk::Args& args) {
-        const FieldVerdict verdict =
-            check_field(field, args.at(0), occasion_of(args.at(1)), gui.input.isfile);
+        FieldVerdict verdict = check_field(field, args.at(0), occasion_of(args.at(1)), gui.input.isfile);
+        if (verdict.run == RunSwitch::enable && !gui.number_fields_hold_values(field)) verdict.run = RunSwitch::disable;
         shown.configure({"-text", verdict.caption, "-style", verdict.style});
         if (verdict.run != RunSwitch::leave) gui.set_run_enabled(verdict.run == RunSwitch::enable);
         return std::string(verdict.accepted ? "1" : "0");
@@ -52,10 +60,13 @@ void build_field(GUI& gui, Field field, const std::string& frame, const std::str
                          {"-textvariable", variable, "-width", rule.width, "-justify", "center",
                           "-validate", "all", "-validatecommand", Obj::list({validate, "%P", "%V"})});
 
-  // Every accepted edit changes the text: store all of it under the option.
+  // Every accepted edit changes the text: store all of it under the option,
+  // once it is a value for the number fields.
   interp.trace_write(variable, [&gui, field, variable] {
     gui.hide_progress_bar();
-    gui.dic.set(rule_of(field).option, stored_field_text(field, gui.interp.get_var(variable)));
+    const std::string text = gui.interp.get_var(variable);
+    if (stores_only_values(field) && !is_valid_field_text(field, text)) return;
+    gui.dic.set(rule_of(field).option, stored_field_text(field, text));
   });
 
   // Return moves on like Tab and nothing else sees the key.
@@ -82,6 +93,13 @@ void grid_caption(const GUI& gui, const Widget& caption, int row) {
 }
 
 }  // namespace
+
+bool GUI::number_fields_hold_values(std::optional<Field> except) {
+  for (const auto& [field, variable] : kNumberFields) {
+    if (field != except && !is_valid_field_text(field, interp.get_var(variable))) return false;
+  }
+  return true;
+}
 
 void GUI::build_parameters_frame(const Widget& parent) {
   const std::string path = parent.path() + ".parameters";

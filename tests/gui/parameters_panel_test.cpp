@@ -243,20 +243,109 @@ TEST_F(ParametersPanelTest, NormalizeStoresOneWhenOnAndZeroWhenOff) {
   EXPECT_EQ(interp().get_var(gui->NormCheck.cget("-variable")), "0");
 }
 
-TEST_F(ParametersKeyboardTest, DeletingTheWholeAlphaIsRefusedAndLeavingItRestoresRun) {
+TEST_F(ParametersKeyboardTest, DeletingTheWholeAlphaLeavesItEmptyWithRunOffUntilAValueIsTyped) {
   load_a_file();
   delete_range(gui->alfa, "0", "end");
-  EXPECT_EQ(text(gui->alfa), "0.05");
-  EXPECT_EQ(caption(gui->alfa_lbl), "Alpha should be number between 0 and 1");
-  EXPECT_EQ(style(gui->alfa_lbl), "Red.TLabel");
+  EXPECT_EQ(text(gui->alfa), "");
+  EXPECT_EQ(caption(gui->alfa_lbl), "Alpha");
   EXPECT_FALSE(run_enabled());
-  EXPECT_EQ(gui->dic.at("-SL"), "0.05");
+  EXPECT_EQ(gui->dic.at("-SL"), "0.05") << "nothing is stored until the field holds a value";
 
   key(gui->alfa.path(), "Tab");
   settle();
+  EXPECT_EQ(caption(gui->alfa_lbl), "Alpha should be number between 0 and 1");
+  EXPECT_EQ(style(gui->alfa_lbl), "Red.TLabel");
+  EXPECT_FALSE(run_enabled()) << "entering Model's Alpha does not turn RUN on over an empty Alpha";
+
+  type(gui->alfa, {"1"});
   EXPECT_EQ(caption(gui->alfa_lbl), "Alpha");
-  EXPECT_EQ(style(gui->alfa_lbl), "TLabel");
   EXPECT_TRUE(run_enabled());
+  EXPECT_EQ(gui->dic.at("-SL"), "1");
+}
+
+// Typing a value as people type it, over the whole selected text or at its
+// end: after each key, the field's text, RUN (a file is loaded) and the
+// caption. Tab at the end leaves the field.
+TEST_F(ParametersKeyboardTest, ValuesTypedKeyByKeyGoThroughTheirBeginnings) {
+  struct Step {
+    std::string key;
+    std::string text;
+    bool run;
+    std::string caption;
+  };
+  struct Sequence {
+    const tk::Widget* field;
+    const tk::Widget* label;
+    bool over_selection;  // the whole text selected first
+    std::vector<Step> steps;
+    std::string option, stored;  // what the option holds at the end
+  };
+  const std::string alpha = "Alpha", alpha_m = "Model's Alpha", iter = "Iterations", ic = "IC";
+  const std::string bad_alpha = "Alpha should be number between 0 and 1";
+  const std::string bad_iter = "Must be an integer between 1 and 1E7";
+  const Sequence sequences[] = {
+      {&gui->alfa, &gui->alfa_lbl, true,
+       {{"0", "0", true, alpha}, {"period", "0.", false, alpha}, {"0", "0.0", true, alpha},
+        {"1", "0.01", true, alpha}, {"Tab", "0.01", true, alpha}},
+       "-SL", "0.01"},
+      {&gui->alfa, &gui->alfa_lbl, true,
+       {{"0", "0", true, alpha}, {"period", "0.", false, alpha}, {"5", "0.5", true, alpha}},
+       "-SL", "0.5"},
+      {&gui->alfa, &gui->alfa_lbl, true,
+       {{"1", "1", true, alpha}, {"period", "1.", false, alpha}, {"0", "1.0", true, alpha},
+        {"5", "1.0", false, bad_alpha}},
+       "-SL", "1.0"},
+      // Left on a beginning: the message, RUN off, the last value kept.
+      {&gui->alfa, &gui->alfa_lbl, true,
+       {{"0", "0", true, alpha}, {"period", "0.", false, alpha}, {"Tab", "0.", false, bad_alpha}},
+       "-SL", "0"},
+      // What no typing can make a value: refused at the key.
+      {&gui->alfa, &gui->alfa_lbl, true,
+       {{"2", "", false, bad_alpha}, {"a", "", false, bad_alpha}, {"0", "0", true, alpha},
+        {"period", "0.", false, alpha}, {"5", "0.5", true, alpha}, {"period", "0.5", false, bad_alpha}},
+       "-SL", "0.5"},
+      {&gui->alfaM, &gui->alfaM_lbl, true,
+       {{"0", "0", true, alpha_m}, {"period", "0.", false, alpha_m}, {"0", "0.0", true, alpha_m},
+        {"1", "0.01", true, alpha_m}},
+       "-SLmodel", "0.01"},
+      {&gui->iter_, &gui->iter_lbl, true,
+       {{"5", "5", true, iter}, {"0", "50", true, iter}, {"0", "500", true, iter}},
+       "-numiter", "500"},
+      {&gui->iter_, &gui->iter_lbl, false,
+       {{"End", "500", true, iter}, {"BackSpace", "50", true, iter}, {"BackSpace", "5", true, iter},
+        {"BackSpace", "", false, iter}, {"0", "", false, bad_iter}, {"Tab", "", false, bad_iter}},
+       "-numiter", "5"},
+      {&gui->IC_, &gui->IC_lbl, true,
+       {{"b", "b", false, ic}, {"i", "bi", false, ic}, {"c", "bic", true, ic}, {"Tab", "bic", true, ic}},
+       "-IC", "BIC"},
+  };
+  load_a_file();
+  for (const Sequence& seq : sequences) {
+    ASSERT_TRUE(take_focus(seq.field->path()));
+    if (seq.over_selection) seq.field->call({"selection", "range", 0, "end"});
+    for (const Step& step : seq.steps) {
+      const std::string where = seq.option + " after " + step.key + " to \"" + step.text + "\"";
+      key(seq.field->path(), step.key);
+      settle();
+      EXPECT_EQ(text(*seq.field), step.text) << where;
+      EXPECT_EQ(run_enabled(), step.run) << where;
+      EXPECT_EQ(caption(*seq.label), step.caption) << where;
+    }
+    EXPECT_EQ(gui->dic.at(seq.option), seq.stored) << seq.option;
+    // The next sequence starts from a value.
+    interp().set_var(seq.field->cget("-textvariable"), seq.stored);
+  }
+}
+
+TEST_F(ParametersKeyboardTest, ALoadLeavesRunOffWhileANumberFieldHoldsNoValue) {
+  type(gui->alfaM, {"End", "BackSpace", "BackSpace"});
+  EXPECT_EQ(text(gui->alfaM), "0.");
+  choose("/nonexistent/folder/notes.md");
+  EXPECT_TRUE(gui->input.isfile);
+  EXPECT_FALSE(run_enabled());
+  type(gui->alfaM, {"2"});
+  EXPECT_TRUE(run_enabled());
+  EXPECT_EQ(gui->dic.at("-SLmodel"), "0.2");
 }
 
 TEST_F(ParametersKeyboardTest, AlphaEditsKeepTheTextANumberBetweenZeroAndOne) {
@@ -267,16 +356,18 @@ TEST_F(ParametersKeyboardTest, AlphaEditsKeepTheTextANumberBetweenZeroAndOne) {
   EXPECT_EQ(gui->dic.at("-SL"), "0.0");
   EXPECT_FALSE(gui->pb.is_gridded());
 
-  key(gui->alfa.path(), "BackSpace");  // would leave 0.
-  EXPECT_EQ(text(gui->alfa), "0.0");
-  EXPECT_EQ(style(gui->alfa_lbl), "Red.TLabel");
+  key(gui->alfa.path(), "BackSpace");  // leaves 0., the beginning of a value
+  EXPECT_EQ(text(gui->alfa), "0.");
+  EXPECT_EQ(style(gui->alfa_lbl), "TLabel");
+  EXPECT_FALSE(run_enabled());
+  EXPECT_EQ(gui->dic.at("-SL"), "0.0");
 
   delete_range(gui->alfa, "1", "end");  // the point and the digits at once
   EXPECT_EQ(text(gui->alfa), "0");
   EXPECT_EQ(caption(gui->alfa_lbl), "Alpha");
   EXPECT_EQ(gui->dic.at("-SL"), "0");
 
-  type(gui->alfa, {"1"});  // typing never turns the 0 into a 1
+  type(gui->alfa, {"1"});  // 01 is no value's beginning
   EXPECT_EQ(text(gui->alfa), "0");
   type(gui->alfa, {"Home"});
   paste(gui->alfa, "1.");
@@ -286,10 +377,10 @@ TEST_F(ParametersKeyboardTest, AlphaEditsKeepTheTextANumberBetweenZeroAndOne) {
 
   delete_range(gui->alfa, "1", "end");
   EXPECT_EQ(text(gui->alfa), "1");
-  type(gui->alfa, {"period"});
-  EXPECT_EQ(text(gui->alfa), "1");
+  type(gui->alfa, {"period", "5"});
+  EXPECT_EQ(text(gui->alfa), "1.");
   EXPECT_EQ(caption(gui->alfa_lbl), "Alpha should be number between 0 and 1");
-  EXPECT_TRUE(run_enabled()) << "1. is a number in range, only malformed";
+  EXPECT_FALSE(run_enabled()) << "1. is no value yet";
 }
 
 TEST_F(ParametersKeyboardTest, TwoInFrontOfAlphaIsRefusedAndTurnsRunOff) {
@@ -299,16 +390,17 @@ TEST_F(ParametersKeyboardTest, TwoInFrontOfAlphaIsRefusedAndTurnsRunOff) {
   EXPECT_EQ(caption(gui->alfaM_lbl), "Alpha should be number between 0 and 1");
   EXPECT_EQ(style(gui->alfaM_lbl), "Red.TLabel");
   EXPECT_FALSE(run_enabled());
-  // Typing over the whole selected text: the deletion, then the 5 in front.
+  // Typing over the whole selected text: the deletion, then the 5, which
+  // no value begins with.
   gui->alfaM.call({"selection", "range", 0, "end"});
   key(gui->alfaM.path(), "5");
-  EXPECT_EQ(text(gui->alfaM), "0.05");
+  EXPECT_EQ(text(gui->alfaM), "");
   EXPECT_EQ(gui->dic.at("-SLmodel"), "0.05");
 }
 
 TEST_F(ParametersKeyboardTest, ATypedAlphaIsStoredExactlyAsTyped) {
   type(gui->alfa, {"End", "0"});
-  type(gui->alfaM, {"End", "BackSpace", "BackSpace", "1"});
+  type(gui->alfaM, {"End", "BackSpace", "1"});
   EXPECT_EQ(gui->dic.at("-SL"), "0.050");
   EXPECT_EQ(gui->dic.at("-SLmodel"), "0.01");
   // The other options keep their start values and their order.
@@ -324,10 +416,13 @@ TEST_F(ParametersKeyboardTest, IterationsTakesWholeNumbersUpToTenMillion) {
   type(gui->iter_, {"Home"});
   gui->iter_.call({"selection", "range", 0, "end"});
   key(gui->iter_.path(), "5");
-  EXPECT_EQ(text(gui->iter_), "510000");
-  EXPECT_EQ(gui->dic.at("-numiter"), "510000");
+  EXPECT_EQ(text(gui->iter_), "5");
+  EXPECT_EQ(gui->dic.at("-numiter"), "5");
 
-  delete_range(gui->iter_, "0", "1");
+  type(gui->iter_, {"Home", "1", "0", "0", "0"});
+  delete_range(gui->iter_, "4", "end");
+  EXPECT_EQ(text(gui->iter_), "1000");
+  type(gui->iter_, {"End", "0"});
   EXPECT_EQ(text(gui->iter_), "10000");
   type(gui->iter_, {"End", "0", "0", "0"});
   EXPECT_EQ(text(gui->iter_), "10000000");
@@ -347,13 +442,14 @@ TEST_F(ParametersKeyboardTest, IterationsTakesWholeNumbersUpToTenMillion) {
   EXPECT_EQ(text(gui->iter_), "10000000");
   EXPECT_EQ(caption(gui->iter_lbl), "Must be an integer between 1 and 1E7");
 
-  delete_range(gui->iter_, "0", "end");  // an empty field
-  EXPECT_EQ(text(gui->iter_), "10000000");
-  EXPECT_EQ(style(gui->iter_lbl), "Red.TLabel");
-  EXPECT_FALSE(run_enabled());
-
   paste(gui->iter_, std::string(1000, '9'));
   EXPECT_EQ(text(gui->iter_), "10000000");
+  EXPECT_EQ(gui->dic.at("-numiter"), "10000000");
+
+  delete_range(gui->iter_, "0", "end");  // an empty field: no value, RUN off
+  EXPECT_EQ(text(gui->iter_), "");
+  EXPECT_EQ(style(gui->iter_lbl), "TLabel");
+  EXPECT_FALSE(run_enabled());
   EXPECT_EQ(gui->dic.at("-numiter"), "10000000");
 }
 
@@ -441,7 +537,7 @@ TEST_F(ParametersKeyboardTest, RunSendsTheSettingsAsTheyWereEntered) {
   type(gui->alfa, {"End", "0"});
   type(gui->iter_, {"Home"});
   gui->iter_.call({"selection", "range", 0, "end"});
-  key(gui->iter_.path(), "5");
+  for (const char* k : {"5", "1", "0", "0", "0", "0"}) key(gui->iter_.path(), k);
   delete_range(gui->IC_, "0", "end");
   type(gui->IC_, {"b", "i", "c"});
   click_item(5);

@@ -79,7 +79,7 @@ OptionTable window_options(const Edit& e) {
     const std::string& text;
   } fields[] = {{Field::alpha, e.alpha}, {Field::alphaM, e.model_alpha}, {Field::iter, e.iterations}, {Field::ic, e.ic}};
   for (const auto& f : fields) {
-    EXPECT_TRUE(keeps_field_form(f.field, f.text)) << f.text;
+    EXPECT_TRUE(begins_field_value(f.field, f.text)) << f.text;
     EXPECT_TRUE(is_valid_field_text(f.field, f.text)) << f.text;
     options.set(rule_of(f.field).option, stored_field_text(f.field, f.text));
   }

@@ -29,25 +29,35 @@ struct Case {
 // What each check answers with a file loaded. The same checks before any file
 // must leave RUN alone and answer the rest the same.
 const std::vector<Case> kCases = {
-    // Alpha: deleting the whole text is refused and, being no number, turns RUN off.
-    {Field::alpha, "", key, false, alphaformatmsg, red, disable},
+    // Alpha: the whole text deleted, as before typing over it, is the
+    // beginning of a value: kept, but no value, so RUN goes off.
+    {Field::alpha, "", key, true, msgalfa, normal, disable},
     // Deleting the 5 of 0.05, then one digit more, then the selected .05.
     {Field::alpha, "0.0", key, true, msgalfa, normal, enable},
-    {Field::alpha, "0.", key, false, alphaformatmsg, red, enable},
+    {Field::alpha, "0.", key, true, msgalfa, normal, disable},
     {Field::alpha, "0", key, true, msgalfa, normal, enable},
     // 1. pasted before a lone 0; a point typed after a lone 1.
     {Field::alpha, "1.0", key, true, msgalfa, normal, enable},
     {Field::alpha, "1.000", key, true, msgalfa, normal, enable},
-    {Field::alpha, "1.", key, false, alphaformatmsg, red, enable},
+    {Field::alpha, "1.", key, true, msgalfa, normal, disable},
     {Field::alpha, "1.5", key, false, alphaformatmsg, red, disable},
+    // Texts no typing can make a value are refused at the keystroke.
+    {Field::alpha, "2", key, false, alphaformatmsg, red, disable},
+    {Field::alpha, "0.5.", key, false, alphaformatmsg, red, disable},
+    {Field::alpha, "a", key, false, alphaformatmsg, red, disable},
+    {Field::alpha, "0..", key, false, alphaformatmsg, red, disable},
+    // Left holding a beginning: the message, RUN off.
+    {Field::alpha, "0.", focusout, false, alphaformatmsg, red, disable},
+    {Field::alpha, "", focusout, false, alphaformatmsg, red, disable},
+    {Field::alpha, "0.", focusin, false, msgalfa, normal, disable},
     {Field::alpha, "1", key, true, msgalfa, normal, enable},
     // 2 typed in front of 0.05; the text stays, RUN goes off.
     {Field::alpha, "20.05", key, false, alphaformatmsg, red, disable},
     {Field::alpha, "0.050", key, true, msgalfa, normal, enable},
     {Field::alpha, "0.99999999999999999999", key, true, msgalfa, normal, enable},
-    // Valid numbers that are not in the keystroke form: refused, RUN on.
-    {Field::alpha, ".5", key, false, alphaformatmsg, red, enable},
-    {Field::alpha, "1e-3", key, false, alphaformatmsg, red, enable},
+    // Numbers the engine would read but not in the field's form: refused.
+    {Field::alpha, ".5", key, false, alphaformatmsg, red, disable},
+    {Field::alpha, "1e-3", key, false, alphaformatmsg, red, disable},
     // Only ASCII digits: Arabic-Indic five, full-width five.
     {Field::alpha, "0.\u0665", key, false, alphaformatmsg, red, disable},
     {Field::alpha, "0.\uFF15", key, false, alphaformatmsg, red, disable},
@@ -55,15 +65,19 @@ const std::vector<Case> kCases = {
     {Field::alpha, "0.05", focusin, true, msgalfa, normal, enable},
     // Model's Alpha: the same rules, its own caption.
     {Field::alphaM, "0.5", key, true, msgalfaM, normal, enable},
-    {Field::alphaM, "00.5", key, false, alphaformatmsg, red, enable},
-    {Field::alphaM, "", key, false, alphaformatmsg, red, disable},
+    {Field::alphaM, "00.5", key, false, alphaformatmsg, red, disable},
+    {Field::alphaM, "", key, true, msgalfaM, normal, disable},
+    {Field::alphaM, "1.", focusout, false, alphaformatmsg, red, disable},
 
     // Iterations: the bound itself; one digit more, a leading zero, empty.
     {Field::iter, "10000000", key, true, msgiter, normal, enable},
     {Field::iter, "100000000", key, false, itermsg, red, disable},
     {Field::iter, "10000001", key, false, itermsg, red, disable},
-    {Field::iter, "010000", key, false, itermsg, red, enable},
-    {Field::iter, "", key, false, itermsg, red, disable},
+    {Field::iter, "010000", key, false, itermsg, red, disable},
+    // Empty, as before typing over the whole text: kept, RUN off; the
+    // message once the field is left so.
+    {Field::iter, "", key, true, msgiter, normal, disable},
+    {Field::iter, "", focusout, false, itermsg, red, disable},
     {Field::iter, "0", key, false, itermsg, red, disable},
     // 5 typed over the selected 10000: the deletion is refused, then the
     // insertion in front of the old text goes through.
@@ -118,25 +132,48 @@ TEST(FieldCheck, BeforeAnyFileNoCheckChangesRun) {
   }
 }
 
-TEST(FieldCheck, ValidityFollowsTheNumberNotItsSpelling) {
+TEST(FieldCheck, AValueIsTheFieldsWholeFormOrForIcOneOfItsWords) {
   struct Valid {
     Field field;
     std::string text;
     bool valid;
   };
   const Valid cases[] = {
-      {Field::alpha, " 0.5 ", true},   {Field::alpha, "5e-1", true},  {Field::alpha, "-0", true},
-      {Field::alpha, "1e-999", true},  {Field::alpha, "1e999", false}, {Field::alpha, "nan", false},
-      {Field::alpha, "inf", false},    {Field::alpha, "-0.01", false}, {Field::alpha, "1,0", false},
-      {Field::iter, "+7", true},       {Field::iter, " 42 ", true},    {Field::iter, "007", true},
-      {Field::iter, std::string(500, '0') + "1", true},
-      {Field::iter, "-0", false},      {Field::iter, "1e3", false},    {Field::iter, "1.0", false},
+      {Field::alpha, "0.5", true},     {Field::alpha, "1.000", true},  {Field::alpha, "0", true},
+      {Field::alpha, "", false},       {Field::alpha, "0.", false},    {Field::alpha, "1.", false},
+      // Numbers of other spellings never stand in the field.
+      {Field::alpha, " 0.5 ", false},  {Field::alpha, "5e-1", false},  {Field::alpha, "-0", false},
+      {Field::alpha, "nan", false},    {Field::alpha, "1,0", false},   {Field::alpha, "1.01", false},
+      {Field::iter, "1", true},        {Field::iter, "10000000", true}, {Field::iter, "", false},
+      {Field::iter, "+7", false},      {Field::iter, "007", false},    {Field::iter, "1e3", false},
       {Field::iter, "18446744073709551617", false},
       {Field::ic, "AIC", true},        {Field::ic, "aic", true},       {Field::ic, " AIC", false},
+      {Field::ic, "", false},
   };
   for (const Valid& c : cases) {
     EXPECT_EQ(is_valid_field_text(c.field, c.text), c.valid) << "\"" << c.text << "\"";
   }
+}
+
+// Each value typed a character at a time passes through beginnings only.
+TEST(FieldCheck, EveryValueCanBeTypedCharacterByCharacter) {
+  const std::pair<Field, std::string> values[] = {
+      {Field::alpha, "0.01"}, {Field::alpha, "0.5"}, {Field::alpha, "1.0"}, {Field::alphaM, "0.999"},
+      {Field::alpha, "1"},    {Field::iter, "10000000"}, {Field::iter, "500"}, {Field::ic, "bic"},
+  };
+  for (const auto& [field, value] : values) {
+    for (std::size_t n = 0; n <= value.size(); ++n) {
+      EXPECT_TRUE(begins_field_value(field, value.substr(0, n))) << value.substr(0, n);
+    }
+    EXPECT_TRUE(is_valid_field_text(field, value)) << value;
+  }
+}
+
+TEST(FieldCheck, OnlyIcStoresATextThatIsNoValue) {
+  EXPECT_TRUE(stores_only_values(Field::alpha));
+  EXPECT_TRUE(stores_only_values(Field::alphaM));
+  EXPECT_TRUE(stores_only_values(Field::iter));
+  EXPECT_FALSE(stores_only_values(Field::ic));
 }
 
 TEST(FieldCheck, StoresTheTextAsTypedAndIcUpperCased) {
