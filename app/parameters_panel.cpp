@@ -3,6 +3,7 @@
 // option table or the model flags; the field checks of app/field_check.hpp
 // decide what a keystroke may do, what the captions show and, while a file is
 // loaded, whether RUN is on.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -92,6 +93,33 @@ void grid_caption(const GUI& gui, const Widget& caption, int row) {
   caption.grid({"-row", row, "-column", 0, "-sticky", "w", "-padx", gui.px(1), "-pady", gui.px(5)});
 }
 
+// The keys that choose families apart from each other, beside Tk's own
+// (the plain arrows select the family they reach alone, Shift with them
+// extends): Space toggles the family under the keyboard cursor and keeps the
+// others, and Control with the arrows moves the cursor alone. Each change of
+// the selection runs the list's notification, as a click does.
+void bind_model_list_keys(GUI& gui, const Widget& list) {
+  tk::Interp& interp = gui.interp;
+  // Tk's own toggle, as Control-click and Control-Space do it: Shift with an
+  // arrow then extends from the family toggled, and the notification runs.
+  const tk::Command& toggle = gui.handler([&interp, list](const tk::Args&) {
+    interp.call({"::tk::ListboxBeginToggle", list.path(), list.call({"index", "active"})});
+    return std::string();
+  });
+  interp.bind(list.path(), "<Key-space>", {toggle}, true);
+
+  const tk::Command& move_cursor = gui.handler([list](const tk::Args& args) {
+    const int last = std::stoi(list.call({"index", "end"})) - 1;
+    const int at = std::stoi(list.call({"index", "active"})) + std::stoi(args.at(0));
+    const int to = std::clamp(at, 0, std::max(0, last));
+    list.call({"activate", to});
+    list.call({"see", to});
+    return std::string();
+  });
+  interp.bind(list.path(), "<Control-Key-Up>", {move_cursor, -1}, true);
+  interp.bind(list.path(), "<Control-Key-Down>", {move_cursor, 1}, true);
+}
+
 }  // namespace
 
 bool GUI::number_fields_hold_values(std::optional<Field> except) {
@@ -140,6 +168,9 @@ void GUI::build_models_frame(const Widget& parent) {
   for (std::size_t k = 0; k < contract::models.size(); ++k) {
     if (contract::models[k].initially_selected) list.call({"selection", "set", static_cast<int>(k)});
   }
+  // The keyboard's cursor starts on the first family (Tk leaves it past the
+  // last item inserted).
+  list.call({"activate", 0});
   scale_pixel_options(list, {"-borderwidth", "-highlightthickness", "-selectborderwidth"});
   list.grid({"-row", 1, "-column", 1, "-padx", Obj::list({px(5), 0}), "-pady", px(5)});
 
@@ -153,6 +184,7 @@ void GUI::build_models_frame(const Widget& parent) {
     return std::string();
   });
   interp.bind(list.path(), "<<ListboxSelect>>", {selectedmodels});
+  bind_model_list_keys(*this, list);
 
   build_field(*this, Field::ic, path, "ic", defIC, IC_lbl, IC_);
   grid_caption(*this, IC_lbl, 3);

@@ -326,7 +326,9 @@ TEST_F(ParametersKeyboardTest, ValuesTypedKeyByKeyGoThroughTheirBeginnings) {
     for (const Step& step : seq.steps) {
       const std::string where = seq.option + " after " + step.key + " to \"" + step.text + "\"";
       key(seq.field->path(), step.key);
-      settle();
+      // Tab moves the focus, whose events come through the loop; every
+      // other key has done all it does.
+      if (step.key == "Tab") settle();
       EXPECT_EQ(text(*seq.field), step.text) << where;
       EXPECT_EQ(run_enabled(), step.run) << where;
       EXPECT_EQ(caption(*seq.label), step.caption) << where;
@@ -523,6 +525,52 @@ TEST_F(ParametersKeyboardTest, ReturnMovesOnLikeTabAndDoesNothingElse) {
   EXPECT_EQ(text(gui->IC_), "AIC");
   EXPECT_EQ(desktop->chooser_calls, 1) << "only the load above pressed INPUT";
   EXPECT_EQ(gui->dic.at("-normalize"), "0");
+}
+
+// Families chosen by keyboard alone: after each key, the selection and the
+// flags it stored.
+TEST_F(ParametersKeyboardTest, TheKeyboardChoosesChoiceAndDoubleAlone) {
+  struct Step {
+    std::string key;
+    std::string selection;
+    std::vector<std::string> flags;
+  };
+  const auto f = [](std::string bits) {
+    std::vector<std::string> out;
+    for (const char c : bits) out.emplace_back(1, c);
+    return out;
+  };
+  const Step steps[] = {
+      {"Down", "1", f("01000000")},         // a plain arrow chooses one family alone, as in Tk
+      {"Up", "0", f("10000000")},           // Choice alone
+      {"Control-Down", "0", f("10000000")},  // the cursor moves, the choice stays
+      {"Control-Down", "0", f("10000000")},
+      {"Control-Down", "0", f("10000000")},
+      {"Control-Down", "0", f("10000000")},
+      {"Control-Down", "0", f("10000000")},  // on Double
+      {"space", "0 5", f("10000100")},      // Double added: Choice and Double alone
+      {"Control-Up", "0 5", f("10000100")},
+      {"space", "0 4 5", f("10001100")},    // Seppar added
+      {"space", "0 5", f("10000100")},      // and taken away again
+      {"Control-Down", "0 5", f("10000100")},
+      {"space", "0", f("10000000")},        // Double off and on: Shift extends from it
+      {"space", "0 5", f("10000100")},
+      {"Control-Down", "0 5", f("10000100")},
+      {"Shift-Down", "0 5 6 7", f("10000111")},
+  };
+  map_window();
+  ASSERT_TRUE(take_focus(kList));
+  gui->pb.grid_show();
+  for (const Step& step : steps) {
+    const std::size_t dash = step.key.find('-');
+    const std::string keysym = dash == std::string::npos ? step.key : step.key.substr(dash + 1);
+    const std::string modifier = dash == std::string::npos ? "" : step.key.substr(0, dash + 1);
+    interp().call({"event", "generate", kList, "<" + modifier + "KeyPress>", "-keysym", keysym});
+    interp().call({"event", "generate", kList, "<" + modifier + "KeyRelease>", "-keysym", keysym});
+    EXPECT_EQ(interp().call({kList, "curselection"}), step.selection) << "after " << step.key;
+    EXPECT_EQ(flags(), step.flags) << "after " << step.key;
+  }
+  EXPECT_FALSE(gui->pb.is_gridded()) << "a change by keyboard is a change like a click";
 }
 
 TEST_F(ParametersKeyboardTest, RunSendsTheSettingsAsTheyWereEntered) {
