@@ -127,6 +127,7 @@ class GUI {
   std::deque<tk::Command> handlers_;  // a deque: handing one out keeps the others in place
   double scale_ = 1;                   // the screen's scale against 96 dpi
   bool running_ = false;
+  bool run_failed_ = false;
   std::unique_ptr<tk::PingAnswer> ping_;
   std::optional<ShownRun> shown_run_;
   // How much larger than its base size the results area is now.
@@ -207,6 +208,17 @@ class GUI {
   void pane_insert(const std::string& index, const std::string& text, const std::vector<std::string>& tags);
   // Shows the top left of the pane: the newest block's first line.
   void show_pane_top();
+
+  // After a load, a run or a box: leaves the keyboard focus where it is when
+  // that is a widget of the window in view that takes keys, else puts it on
+  // the first field.
+  void keep_keyboard_focus();
+  // Before `going` is destroyed: a focus inside it goes to the first field.
+  void focus_out_of(const tk::Widget& going);
+  // Whether the last run failed (or was cancelled) and RUN has not been
+  // turned on since by an edit or a load.
+  bool run_failed() const { return run_failed_; }
+  void forget_failed_run() { run_failed_ = false; }
 
   // A size in pixels of a 96-dpi screen, in pixels of this one.
   int px(int pixels_at_96_dpi) const;

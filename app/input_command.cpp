@@ -50,7 +50,10 @@ void GUI::open() {
 
   if (!input.fh.empty()) {
     if (table1) {
-      if (table1->widget().exists()) table1->destroy_table();
+      if (table1->widget().exists()) {
+        focus_out_of(table1->widget());
+        table1->destroy_table();
+      }
       table1.reset();
       interp.update_idletasks();
     }
@@ -73,7 +76,9 @@ void GUI::open() {
         // Closing the window while the file loaded ends the program.
         if (const auto* stopped = std::get_if<LoadStopped>(&outcome.refusal); stopped && stopped->closing) {
           desktop->end_program(interp, 0);
+          return;
         }
+        keep_keyboard_focus();
         return;
       }
       table1 = std::move(outcome.table);
@@ -83,7 +88,9 @@ void GUI::open() {
 
   input.isfile = !input.filename.empty();
   set_run_enabled(input.isfile && number_fields_hold_values());
+  forget_failed_run();
   update_min_size();
+  keep_keyboard_focus();
 }
 
 // The file is open only while its reader runs: `opened` closes it on every
@@ -99,6 +106,7 @@ void GUI::load_reset() {
   input.filename.clear();
   input.isfile = false;
   set_run_enabled(false);
+  forget_failed_run();
 }
 
 void GUI::place_table() {

@@ -46,10 +46,18 @@ void build_field(GUI& gui, Field field, const std::string& frame, const std::str
 
   // The check answers "0" should anything inside it fail: an error would make
   // Tk turn validation off for good.
+  const std::string path = frame + "." + name;
   const tk::Command& validate = gui.handler(
       [&gui, field, shown](const tk::Args& args) {
-        FieldVerdict verdict = check_field(field, args.at(0), occasion_of(args.at(1)), gui.input.isfile);
+        const Occasion occasion = occasion_of(args.at(1));
+        FieldVerdict verdict = check_field(field, args.at(0), occasion, gui.input.isfile);
         if (verdict.run == RunSwitch::enable && !gui.number_fields_hold_values(field)) verdict.run = RunSwitch::disable;
+        // After a failed run only an edit turns RUN on again: the focus
+        // coming and going (a box closing, another window) edits nothing.
+        if (verdict.run == RunSwitch::enable && gui.run_failed()) {
+          if (occasion != Occasion::key) verdict.run = RunSwitch::leave;
+          else gui.forget_failed_run();
+        }
         shown.configure({"-text", verdict.caption, "-style", verdict.style});
         if (verdict.run != RunSwitch::leave) gui.set_run_enabled(verdict.run == RunSwitch::enable);
         return std::string(verdict.accepted ? "1" : "0");
@@ -57,7 +65,7 @@ void build_field(GUI& gui, Field field, const std::string& frame, const std::str
       "0");
 
   interp.set_var(variable, rule.initial_text);
-  entry = Widget::create(interp, "ttk::entry", frame + "." + name,
+  entry = Widget::create(interp, "ttk::entry", path,
                          {"-textvariable", variable, "-width", rule.width, "-justify", "center",
                           "-validate", "all", "-validatecommand", Obj::list({validate, "%P", "%V"})});
 
@@ -71,7 +79,6 @@ void build_field(GUI& gui, Field field, const std::string& frame, const std::str
   });
 
   // Return moves on like Tab and nothing else sees the key.
-  const std::string path = entry.path();
   const tk::Command& entry_next = gui.handler([&interp, path](const tk::Args&) {
     const std::string target = interp.call({"tk_focusNext", path});
     if (!target.empty()) interp.call({"tk::TabToWindow", target});

@@ -150,8 +150,15 @@ void GUI::Velutra() {
     ~Done() {
       gui.running_ = false;
       gui.show_busy(false);  // after: the menu's files are there once the run is over
+      // The widgets given back, the keys go where they still can.
+      try {
+        gui.keep_keyboard_focus();
+      } catch (const tk::TclError&) {
+        // The window is going away.
+      }
     }
   } done{*this};
+  run_failed_ = false;
 
   hide_progress_bar();
   show_busy(true);
@@ -195,6 +202,7 @@ void GUI::Velutra() {
     report_failed_run(run, engine_file, file_name);
     hide_progress_bar();
     set_run_enabled(false);
+    run_failed_ = true;
     return;
   }
 
