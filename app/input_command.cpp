@@ -19,12 +19,9 @@ enum class AfterRefusal {
 // Every refusal the readers and the loaders know, and what the window does
 // about it: this is the one place that decides.
 AfterRefusal after(const LoadOutcome& outcome, int format) {
-  if (const auto* d = std::get_if<DiscreteFailure>(&outcome.refusal)) {
-    switch (d->kind) {
-      case DiscreteFault::short_mating_row: return AfterRefusal::reset;
-      default: return AfterRefusal::box_and_reset;
-    }
-  }
+  // Every discrete refusal has its box, the first mating row's too: an empty
+  // table area alone would say nothing of what is wrong.
+  if (std::holds_alternative<DiscreteFailure>(outcome.refusal)) return AfterRefusal::box_and_reset;
   if (const auto* c = std::get_if<ContinuousFailure>(&outcome.refusal)) {
     return c->kind == ContinuousFault::row4_items && format == 5 ? AfterRefusal::reset : AfterRefusal::box_and_reset;
   }
@@ -33,9 +30,14 @@ AfterRefusal after(const LoadOutcome& outcome, int format) {
   return AfterRefusal::box_and_reset;
 }
 
+// The refusal's text, then, after two line ends, what mends the file.
+std::string with_hint(const std::string& message, const std::string& hint) {
+  return hint.empty() ? message : message + "\n\n" + hint;
+}
+
 std::string message_of(const LoadOutcome& outcome) {
-  if (const auto* d = std::get_if<DiscreteFailure>(&outcome.refusal)) return d->message;
-  if (const auto* c = std::get_if<ContinuousFailure>(&outcome.refusal)) return c->message;
+  if (const auto* d = std::get_if<DiscreteFailure>(&outcome.refusal)) return with_hint(d->message, d->hint);
+  if (const auto* c = std::get_if<ContinuousFailure>(&outcome.refusal)) return with_hint(c->message, c->hint);
   if (const auto* own = std::get_if<std::string>(&outcome.refusal)) return *own;
   return {};
 }

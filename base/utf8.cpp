@@ -1,5 +1,7 @@
 #include "base/utf8.hpp"
 
+#include <algorithm>
+
 namespace velutra {
 namespace {
 
@@ -72,6 +74,24 @@ std::size_t utf8_length(std::string_view text) {
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
   }
   return count;
+}
+
+bool looks_like_utf16(std::string_view start) {
+  if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF")) return true;
+  // Text of ASCII characters in UTF-16 has a zero byte beside each one; a
+  // text file of UTF-8 or a single-byte code has none.
+  const std::size_t pairs = std::min<std::size_t>(start.size() / 2, 32);
+  if (pairs < 2) return false;
+  for (const std::size_t zero : {0u, 1u}) {
+    bool all = true;
+    for (std::size_t k = 0; k < pairs && all; ++k) {
+      const char z = start[2 * k + zero];
+      const char c = start[2 * k + 1 - zero];
+      all = z == '\0' && c != '\0' && static_cast<unsigned char>(c) < 0x80;
+    }
+    if (all) return true;
+  }
+  return false;
 }
 
 }  // namespace velutra

@@ -20,4 +20,13 @@ std::string repair_utf8(std::string_view text);
 // Number of code points of well-formed UTF-8 text.
 std::size_t utf8_length(std::string_view text);
 
+// The byte order mark UTF-8 text may begin with, as some editors and
+// spreadsheets write it.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Whether the first bytes of a file are UTF-16 text: its byte order mark
+// (FF FE or FE FF), or, without one, a zero byte beside each ASCII character
+// of the first characters (little or big endian).
+bool looks_like_utf16(std::string_view start);
+
 }  // namespace velutra

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "input/continuous_text.hpp"
 #include "input/csv_reader.hpp"
+#include "input/refusal_hints.hpp"
 
 namespace velutra {
 namespace {
@@ -25,9 +27,13 @@ std::string too_large_message(std::string_view file) {
 
 ContinuousRead refused(Fault kind, std::string message) {
   ContinuousRead out;
-  out.failure = ContinuousFailure{kind, std::move(message)};
+  out.failure = ContinuousFailure{kind, std::move(message), {}};
   return out;
 }
+
+// How much of a file's start the hints look at: its encoding, and whether it
+// is a discrete file's text (whose tags stand in its first lines).
+constexpr std::size_t kStartLookedAt = std::size_t(1) << 20;
 
 // One read of a file's text, section by section. Each section returns false
 // once the read has failed; `read_.failure` then says why.
@@ -48,8 +54,8 @@ class ContinuousParser {
   }
 
  private:
-  bool fail(Fault kind, std::string message) {
-    read_.failure = ContinuousFailure{kind, std::move(message)};
+  bool fail(Fault kind, std::string message, std::string hint = "") {
+    read_.failure = ContinuousFailure{kind, std::move(message), std::move(hint)};
     return false;
   }
 
@@ -63,20 +69,24 @@ class ContinuousParser {
     for (;;) {
       const bool last = text_.at_end();
       const std::size_t used = scan.look_at(text_.text(), last);
+      note(text_.text().substr(0, used));
       if (last || text_.failed()) break;
       text_.advance(used);
     }
     if (text_.failed()) return false;
     if (text_.too_large()) return too_large();
     if (scan.invalid_line) {
-      return fail(Fault::not_utf8, "Cannot read " + file_ + ": line " + std::to_string(*scan.invalid_line) +
-                                       " is not UTF-8 text");
+      return fail(Fault::not_utf8,
+                  "Cannot read " + file_ + ": line " + std::to_string(*scan.invalid_line) + " is not UTF-8 text",
+                  encoding_hint(std::string_view(start_).substr(0, 4096)));
     }
     if (scan.nul_line) {
-      return fail(Fault::nul_byte, "Cannot read " + file_ + ": line " + std::to_string(*scan.nul_line) +
-                                       " holds a NUL character");
+      const std::string_view first = std::string_view(start_).substr(0, 64);
+      return fail(Fault::nul_byte,
+                  "Cannot read " + file_ + ": line " + std::to_string(*scan.nul_line) + " holds a NUL character",
+                  looks_like_utf16(first) ? encoding_hint(first) : "");
     }
-    if (!scan.delimiter) return fail(Fault::no_delimiter, "Wrong continuous format in " + file_);
+    if (!scan.delimiter) return fail(Fault::no_delimiter, "Wrong continuous format in " + file_, whole_text_hint());
     delimiter_ = *scan.delimiter;
     byte_order_mark_ = scan.byte_order_mark;
     return true;
@@ -106,14 +116,18 @@ class ContinuousParser {
   // Row 1, the format tag, and row 2, the format number.
   bool format_rows() {
     if (!next_row() || !has_format_tag(cells_)) {
-      return read_.ok() && fail(Fault::no_format_tag, "No format tag in " + file_);
+      return read_.ok() && fail(Fault::no_format_tag, "No format tag in " + file_, whole_text_hint());
     }
     const std::string no_number = "No format number in row 2 of " + file_;
     if (!next_row()) return read_.ok() && fail(Fault::no_format_number, no_number);
     const std::optional<long long> number = cells_.empty() ? std::nullopt : parse_format_number(cells_.front());
     if (!number) return fail(Fault::no_format_number, no_number);
     read_.format = static_cast<int>(std::clamp<long long>(*number, INT_MIN, INT_MAX));
-    if (*number != 4 && *number != 5) return fail(Fault::wrong_format_number, "Wrong continuous format number in " + file_);
+    if (*number != 4 && *number != 5) {
+      const std::string discrete = discrete_text_hint(text_start());
+      return fail(Fault::wrong_format_number, "Wrong continuous format number in " + file_,
+                  discrete.empty() ? continuous_format_numbers_hint(*number) : discrete);
+    }
     return true;
   }
 
@@ -125,14 +139,17 @@ class ContinuousParser {
 
     if (!structure_row()) return false;
     if (const std::size_t n = count_non_blank(cells_); n != items) {
-      return fail(Fault::row3_items, "Wrong number of items " + std::to_string(n) + ", in row 3" + in_format);
+      return fail(Fault::row3_items, "Wrong number of items " + std::to_string(n) + ", in row 3" + in_format,
+                  comma_hint(items, 3));
     }
     if (!structure_row()) return false;
-    if (count_non_blank(cells_) != items) return fail(Fault::row4_items, "Wrong number of items in row 4" + in_format);
+    if (count_non_blank(cells_) != items) {
+      return fail(Fault::row4_items, "Wrong number of items in row 4" + in_format, comma_hint(items, 4));
+    }
     if (!structure_row()) return false;  // row 5, not examined
     if (!structure_row()) return false;
     if (count_non_blank(cells_) != columns()) {
-      return fail(Fault::row6_columns, "Wrong number of columns in row 6" + in_format);
+      return fail(Fault::row6_columns, "Wrong number of columns in row 6" + in_format, comma_hint(columns(), 6));
     }
     return true;
   }
@@ -141,9 +158,14 @@ class ContinuousParser {
   bool data_rows() {
     while (next_row()) {
       if (cells_.size() != columns()) {
-        if (*read_.format == 5) return fail(Fault::data_row_columns, "Wrong number of columns in format 5 file " + file_);
-        return fail(Fault::data_row_columns, "Wrong number of columns in row " + std::to_string(records_->record_number()) +
-                                                 " of format 4 file " + file_);
+        const std::string hint = comma_hint(columns(), records_->record_number());
+        if (*read_.format == 5) {
+          return fail(Fault::data_row_columns, "Wrong number of columns in format 5 file " + file_, hint);
+        }
+        return fail(Fault::data_row_columns,
+                    "Wrong number of columns in row " + std::to_string(records_->record_number()) +
+                        " of format 4 file " + file_,
+                    hint);
       }
       sink_(cells_);
     }
@@ -152,11 +174,40 @@ class ContinuousParser {
 
   std::size_t columns() const { return *read_.format == 4 ? 4 : 2; }
 
+  // What the first reading saw of the text, for the hints: its start, its
+  // size, whether it is all white space.
+  void note(std::string_view taken) {
+    if (start_.size() < kStartLookedAt) start_.append(taken.substr(0, kStartLookedAt - start_.size()));
+    blank_ = blank_ && is_blank(taken);
+    bytes_ += taken.size();
+  }
+  std::string_view text_start() const {
+    std::string_view start = start_;
+    if (start.starts_with(kUtf8ByteOrderMark)) start.remove_prefix(kUtf8ByteOrderMark.size());
+    return start;
+  }
+
+  // For a file refused as a whole: it is empty, or a discrete file's text.
+  std::string whole_text_hint() const {
+    if (bytes_ == 0) return "The file is empty.";
+    if (blank_) return "The file holds only blank lines.";
+    return discrete_text_hint(text_start());
+  }
+
+  // For row `row` (`cells_`), which should have `expected` cells: a number
+  // split by a decimal comma.
+  std::string comma_hint(std::size_t expected, std::size_t row) const {
+    return delimiter_ == ',' ? decimal_comma_hint(cells_, expected, row) : "";
+  }
+
   TextPieces& text_;
   std::string file_;
   const DataRowSink& sink_;
   char delimiter_ = ',';
   bool byte_order_mark_ = false;
+  std::string start_;
+  bool blank_ = true;
+  std::uint64_t bytes_ = 0;
   RecordStream* records_ = nullptr;
   std::vector<std::string> cells_;
   CsvReader::Status status_ = CsvReader::Status::record;

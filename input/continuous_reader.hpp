@@ -45,6 +45,9 @@ enum class ContinuousFault {
 struct ContinuousFailure {
   ContinuousFault kind;
   std::string message;  // names the file (without its folder)
+  // What a user needs to mend the file, where the message says too little;
+  // often empty. A box shows it after the message and two line ends.
+  std::string hint;
 
   bool operator==(const ContinuousFailure&) const = default;
 };

@@ -7,6 +7,7 @@
 #include "base/line_reader.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
+#include "input/refusal_hints.hpp"
 
 namespace velutra {
 namespace {
@@ -82,8 +83,8 @@ class DiscreteParser {
   }
 
  private:
-  bool fail(Fault kind, std::string message) {
-    read_.failure = DiscreteFailure{kind, std::move(message)};
+  bool fail(Fault kind, std::string message, std::string hint = "") {
+    read_.failure = DiscreteFailure{kind, std::move(message), std::move(hint)};
     return false;
   }
 
@@ -105,22 +106,29 @@ class DiscreteParser {
         case LineReader::Status::line:
           break;
       }
+      const bool first = !saw_line_;
+      saw_line_ = true;
+      if (first && line_.starts_with(kUtf8ByteOrderMark)) line_.erase(0, kUtf8ByteOrderMark.size());
+      const bool utf16 = first && looks_like_utf16(line_);
       if (std::memchr(line_.data(), '\0', line_.size()) != nullptr) {
-        return fail(Fault::nul_byte, "Line " + std::to_string(lines_.line_number()) + " of " + file_ +
-                                         " holds a NUL byte: this is not a text file");
+        return fail(Fault::nul_byte,
+                    "Line " + std::to_string(lines_.line_number()) + " of " + file_ +
+                        " holds a NUL byte: this is not a text file",
+                    utf16 ? encoding_hint(line_) : "");
       }
       if (!is_valid_utf8(line_)) {
-        return fail(Fault::not_utf8, "Line " + std::to_string(lines_.line_number()) + " of " + file_ +
-                                         " is not UTF-8 text");
+        return fail(Fault::not_utf8,
+                    "Line " + std::to_string(lines_.line_number()) + " of " + file_ + " is not UTF-8 text",
+                    encoding_hint(line_));
       }
       if (!is_blank(line_)) return true;
     }
   }
 
   // The next non-blank line must be `tag`.
-  bool expect_tag(DiscreteTag tag, Fault missing, std::string message) {
+  bool expect_tag(DiscreteTag tag, Fault missing, std::string message, std::string hint = "") {
     if (!next()) return false;
-    return is_tag(line_, tag) || fail(missing, std::move(message));
+    return is_tag(line_, tag) || fail(missing, std::move(message), std::move(hint));
   }
 
   // A whole number of the file; `what` names it in messages.
@@ -138,8 +146,12 @@ class DiscreteParser {
 
   // The format tag and the format number.
   bool format() {
-    if (!expect_tag(DiscreteTag::format, Fault::no_format_tag, "Cant find tag for format number in " + file_)) {
-      return false;
+    if (!next()) return false;
+    if (!is_tag(line_, DiscreteTag::format)) {
+      // An empty file, or the first line of a file for the other reader.
+      const std::string hint = at_end_ ? (saw_line_ ? "The file holds only blank lines." : "The file is empty.")
+                                       : continuous_line_hint(line_);
+      return fail(Fault::no_format_tag, "Cant find tag for format number in " + file_, hint);
     }
     if (!next()) return false;
     const std::vector<std::string> tokens = split_tokens(line_, 1);
@@ -151,9 +163,13 @@ class DiscreteParser {
     }
     read_.file.format = format;
     read_.progress.format = true;
-    if (format == 4 || format == 5) return fail(Fault::continuous_format_number, "Wrong discrete format number in " + file_);
+    if (format == 4 || format == 5) {
+      return fail(Fault::continuous_format_number, "Wrong discrete format number in " + file_,
+                  discrete_format_numbers_hint(format));
+    }
     if (format != 0 && format != 1 && format != 2 && format != 3 && format != 15) {
-      return fail(Fault::wrong_format_number, "wrong format number " + std::to_string(format) + "in " + file_);
+      return fail(Fault::wrong_format_number, "wrong format number " + std::to_string(format) + "in " + file_,
+                  discrete_format_numbers_hint(format));
     }
     return true;
   }
@@ -231,9 +247,15 @@ class DiscreteParser {
     if (f.K1 == 0) {
       return fail(Fault::no_female_types, "There are no female types in " + file_ + " (its number of types is 0)");
     }
-    if (f.rows.front().size() != static_cast<std::size_t>(f.K2)) {
-      return fail(Fault::short_mating_row, "The first mating row of " + file_ + " does not hold " +
-                                               std::to_string(f.K2) + " counts, one per male type");
+    if (const std::size_t held = f.rows.front().size(); held != static_cast<std::size_t>(f.K2)) {
+      // The row was cut after one token too many.
+      const std::string holds = held > static_cast<std::size_t>(f.K2) ? "more than " + std::to_string(f.K2)
+                                                                       : std::to_string(held);
+      return fail(Fault::short_mating_row,
+                  "The first mating row of " + file_ + " does not hold " + std::to_string(f.K2) +
+                      " counts, one per male type",
+                  "It holds " + holds + ": each mating row holds one count for each male type that the line "
+                  "after the types tag gives.");
     }
     return true;
   }
@@ -269,6 +291,7 @@ class DiscreteParser {
   const DiscreteLimits& limits_;
   std::string line_;
   bool at_end_ = false;
+  bool saw_line_ = false;
   DiscreteRead read_;
 };
 

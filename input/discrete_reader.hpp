@@ -68,6 +68,9 @@ enum class DiscreteFault {
 struct DiscreteFailure {
   DiscreteFault kind;
   std::string message;  // names the file (without its folder)
+  // What a user needs to mend the file, where the message says too little;
+  // often empty. A box shows it after the message and two line ends.
+  std::string hint;
 
   bool operator==(const DiscreteFailure&) const = default;
 };

@@ -190,6 +190,22 @@ TEST_F(ContinuousLoadTest, RefusedFilesEndInTheLoadReset) {
       {write("nul.csv", std::string("#format,\n4\n1,\0,3\n", 17)), {"Cannot read nul.csv: line 3 holds a NUL character"}},
       {write("open.csv", "#format,\n5\n1\n1\n\"x\na,b\n"), {"Cannot read open.csv: the quoted cell in row 5 (line 5) is never closed"}},
       {dir.string() + "/missing.csv", {"Cannot open missing.csv: No such file or directory"}},
+      // Where the message says too little, what mends the file after two line ends.
+      {write("empty.csv", ""), {"Wrong continuous format in empty.csv\n\nThe file is empty."}},
+      {write("saved.csv", "#format\n1\n# types\n2\n#matings\n5 1\n2 6\n"),
+       {"Wrong continuous format in saved.csv\n\nIt reads as a discrete mating file (its lines #format, "
+        "#matings and the others): save it with the extension .txt or .dat, since the extension decides how a "
+        "file is read."}},
+      {write("wide.csv", std::string("\xff\xfe#\0f\0o\0r\0m\0a\0t\0,\0\n\0", 18)),
+       {"Cannot read wide.csv: line 1 is not UTF-8 text\n\nThe file is saved as UTF-16; save it as UTF-8."}},
+      {write("comma.csv", "#format,\n5\n1\n1\n\nMat Fem,Mat Male\n1,2\n12,5,13\n"),
+       {"Wrong number of columns in format 5 file comma.csv\n\nRow 8 has 3 cells where 2 are expected. If "
+        "12,5 (cells 1 and 2) is one number with a decimal comma, write it with a decimal point (12.5), or "
+        "separate the cells with semicolons."}},
+      {write("two.csv", "#format,\n2\n"),
+       {"Wrong continuous format number in two.csv\n\nThe format numbers of a continuous mating file (.csv, "
+        ".tsv) are 4 and 5; 0, 1, 2, 3 and 15 are those of a discrete file (.txt, .dat). A discrete file is "
+        "read only from a file with the extension .txt or .dat."}},
   };
   for (const Case& c : cases) {
     choose(fixture("format4.csv"));

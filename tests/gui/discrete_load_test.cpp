@@ -299,15 +299,22 @@ TEST_F(DiscreteLoadTest, ARefusedFileAfterAGoodOneLeavesNoTableAndRunOff) {
     const char* box;  // empty: no box
   };
   const Case cases[] = {
-      {"empty.txt", "Cant find tag for format number in empty.txt"},
-      {"format4.txt", "Wrong discrete format number in format4.txt"},
-      {"first_row_silent.txt", ""},
+      {"empty.txt", "Cant find tag for format number in empty.txt\n\nThe file is empty."},
+      {"format4.txt",
+       "Wrong discrete format number in format4.txt\n\nFormats 4 and 5 are continuous mating files, read from "
+       "files with the extension .csv or .tsv; a discrete file (.txt, .dat) has the format 0, 1, 2, 3 or 15."},
+      // Once without a box, which left an empty area and no word of why.
+      {"first_row_silent.txt",
+       "The first mating row of first_row_silent.txt does not hold 2 counts, one per male type\n\nIt holds more "
+       "than 2: each mating row holds one count for each male type that the line after the types tag gives."},
       {"short_row.txt", "Mating row 2 of short_row.txt does not hold 3 counts, one per male type"},
       {"short_males.txt", "short_males.txt holds 2 premating male numbers for 3 male types"},
-      {"not_utf8.txt", "Line 6 of not_utf8.txt is not UTF-8 text"},
+      {"not_utf8.txt", "Line 6 of not_utf8.txt is not UTF-8 text\n\nSave it as UTF-8 text."},
       {"nul_byte.txt", "Line 6 of nul_byte.txt holds a NUL byte: this is not a text file"},
       // Once fatal: a typo in a file must not close the window.
-      {"fatal_format.txt", "wrong format number 7in fatal_format.txt"},
+      {"fatal_format.txt",
+       "wrong format number 7in fatal_format.txt\n\nThe format numbers of a discrete mating file (.txt, .dat) "
+       "are 0, 1, 2, 3 and 15; 4 and 5 are those of a continuous file (.csv, .tsv)."},
       {"fatal_rows.txt", "number of rows 2 do not match number of female types 3 in fatal_rows.txt"},
   };
   for (const Case& c : cases) {

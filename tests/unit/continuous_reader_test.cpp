@@ -340,5 +340,56 @@ TEST(ContinuousReader, TrimsOnlyForTheBlankTest) {
   EXPECT_TRUE(is_non_blank("\xE2\x82\xAC"));  // the euro sign is no space
 }
 
+// A file refused where its message alone says too little: what mends it.
+TEST(ContinuousReader, SaysWhatMendsAFileItsMessageSaysTooLittleOf) {
+  const std::string discrete = "#format\n0\n# types\n2\n#premating males\n10 8\n#premating females\n9 9\n#matings\n5 1\n2 6\n";
+  const std::string saved_as_discrete =
+      "It reads as a discrete mating file (its lines #format, #matings and the others): save it with the "
+      "extension .txt or .dat, since the extension decides how a file is read.";
+  const std::string numbers =
+      "The format numbers of a continuous mating file (.csv, .tsv) are 4 and 5; 0, 1, 2, 3 and 15 are those "
+      "of a discrete file (.txt, .dat).";
+  struct Hint {
+    const char* name;
+    std::string text;
+    std::string message, hint;
+  };
+  const Hint cases[] = {
+      {"a discrete file", discrete, "Wrong continuous format in m.csv", saved_as_discrete},
+      {"a discrete file whose lines hold commas", "#format\n2\n#types\n2, 2\n#matings\n1, 2\n3, 4\n",
+       "Wrong continuous format number in m.csv", saved_as_discrete},
+      {"empty", "", "Wrong continuous format in m.csv", "The file is empty."},
+      {"blank lines", "\n\n  \n", "Wrong continuous format in m.csv", "The file holds only blank lines."},
+      {"UTF-16 with its mark", "\xff\xfe#\0f\0o\0r\0m\0a\0t\0,\0\n\0"s,
+       "Cannot read m.csv: line 1 is not UTF-8 text", "The file is saved as UTF-16; save it as UTF-8."},
+      {"UTF-16 without", "#\0f\0o\0r\0m\0a\0t\0,\0\n\0"s, "Cannot read m.csv: line 1 holds a NUL character",
+       "The file is saved as UTF-16; save it as UTF-8."},
+      {"Latin-1", "#format,\n4\n\xe9t\xe9,1,2\n", "Cannot read m.csv: line 3 is not UTF-8 text", "Save it as UTF-8 text."},
+      {"a discrete format number", "#format,\n2\n", "Wrong continuous format number in m.csv",
+       numbers + " A discrete file is read only from a file with the extension .txt or .dat."},
+      {"no format number", "#format,\n7\n", "Wrong continuous format number in m.csv", numbers},
+      {"a decimal comma in a data row", kHead4 + "1,2,3,4\n12,5,13,2,14,15\n",
+       "Wrong number of columns in row 8 of format 4 file m.csv",
+       "Row 8 has 6 cells where 4 are expected. If 12,5 (cells 1 and 2) is one number with a decimal comma, "
+       "write it with a decimal point (12.5), or separate the cells with semicolons."},
+      {"a decimal comma in format 5", kHead5 + "1,2\n3,4,5\n", "Wrong number of columns in format 5 file m.csv",
+       "Row 8 has 3 cells where 2 are expected. If 3,4 (cells 1 and 2) is one number with a decimal comma, "
+       "write it with a decimal point (3.4), or separate the cells with semicolons."},
+      {"a decimal comma in row 3", "#format,,,\n4,,,\n3,2,1,5\n", "Wrong number of items 4, in row 3 for format 4 m.csv",
+       "Row 3 has 4 cells where 3 are expected. If 3,2 (cells 1 and 2) is one number with a decimal comma, "
+       "write it with a decimal point (3.2), or separate the cells with semicolons."},
+      // Too few cells, or too many of no numbers: nothing to add.
+      {"a short row", kHead4 + "1,2,3\n", "Wrong number of columns in row 7 of format 4 file m.csv", ""},
+      {"words", kHead4 + "a,b,c,d,e\n", "Wrong number of columns in row 7 of format 4 file m.csv", ""},
+      {"semicolons", "#format;\n4\n1;2\n", "Wrong number of items 2, in row 3 for format 4 m.csv", ""},
+  };
+  for (const Hint& c : cases) {
+    const ContinuousRead r = read(c.text);
+    ASSERT_FALSE(r.ok()) << c.name;
+    EXPECT_EQ(r.failure->message, c.message) << c.name;
+    EXPECT_EQ(r.failure->hint, c.hint) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace velutra

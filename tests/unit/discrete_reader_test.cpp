@@ -252,7 +252,7 @@ TEST(ReadDiscrete, RefusesWhatIsNotTextWherePassedOver) {
   };
   const Case cases[] = {
       {"#format\n1\n# types\n2\n#matings\n1 2\n3 \xcc\xdf\n", "Line 7 of m.txt is not UTF-8 text"},
-      {"\xef\xbb\xbf#format\n", "Cant find tag for format number in m.txt"},  // a byte-order mark is text
+      {"\xef\xbb\xbf#format\n", "The format number is missing in m.txt"},  // a byte-order mark is passed over
       {"#format\n\xed\xa0\x80\n", "Line 2 of m.txt is not UTF-8 text"},         // a lone surrogate
       {"\n\n\xc0\xaf\n", "Line 3 of m.txt is not UTF-8 text"},                  // an overlong form
       {"#format\n1\n# types\n2\n#matings\n1 2\0\n"s, "Line 6 of m.txt holds a NUL byte: this is not a text file"},
@@ -354,6 +354,62 @@ TEST(ReadDiscrete, MeasuresPrematingNumbersAndEveryRowAgainstTheTypes) {
       EXPECT_EQ(read.failure->message, c.message) << c.name;
     }
   }
+}
+
+// A file refused where its message alone says too little: what mends it.
+TEST(ReadDiscrete, SaysWhatMendsAFileItsMessageSaysTooLittleOf) {
+  const std::string utf16 = "\xff\xfe#\0f\0o\0r\0m\0a\0t\0\n\0"s;
+  struct Case {
+    std::string text;
+    std::string message, hint;
+  };
+  const Case cases[] = {
+      {"", "Cant find tag for format number in m.txt", "The file is empty."},
+      {"\n  \n\t\n", "Cant find tag for format number in m.txt", "The file holds only blank lines."},
+      // A continuous file saved as .txt.
+      {"#format,,,\n4,,,\n3,2,1\n", "Cant find tag for format number in m.txt",
+       "It reads as a continuous mating file (cells separated by commas or semicolons): save it with the "
+       "extension .csv, since the extension decides how a file is read."},
+      {"Format;4\n", "Cant find tag for format number in m.txt",
+       "It reads as a continuous mating file (cells separated by commas or semicolons): save it with the "
+       "extension .csv, since the extension decides how a file is read."},
+      {utf16, "Line 1 of m.txt holds a NUL byte: this is not a text file",
+       "The file is saved as UTF-16; save it as UTF-8."},
+      {"#\0f\0o\0r\0m\0a\0t\0"s, "Line 1 of m.txt holds a NUL byte: this is not a text file",
+       "The file is saved as UTF-16; save it as UTF-8."},
+      {"#format\n1\n# types\n2\n#matings\n1 \xe9\n", "Line 6 of m.txt is not UTF-8 text", "Save it as UTF-8 text."},
+      {"#format\n5\n", "Wrong discrete format number in m.txt",
+       "Formats 4 and 5 are continuous mating files, read from files with the extension .csv or .tsv; a "
+       "discrete file (.txt, .dat) has the format 0, 1, 2, 3 or 15."},
+      {"#format\n16\n", "wrong format number 16in m.txt",
+       "The format numbers of a discrete mating file (.txt, .dat) are 0, 1, 2, 3 and 15; 4 and 5 are those "
+       "of a continuous file (.csv, .tsv)."},
+      // The first mating row with a value too many, or too few.
+      {"#format\n3\n# types\n2 2\n#matings\n1 2 3\n4 5\n", "The first mating row of m.txt does not hold 2 counts, one per male type",
+       "It holds more than 2: each mating row holds one count for each male type that the line after the "
+       "types tag gives."},
+      {"#format\n3\n# types\n2 2\n#matings\n1\n4 5\n", "The first mating row of m.txt does not hold 2 counts, one per male type",
+       "It holds 1: each mating row holds one count for each male type that the line after the types tag "
+       "gives."},
+      // Messages that say enough have nothing after them.
+      {"#format\n1\n#matings\n", "Cant find tag for num of types in m.txt", ""},
+  };
+  for (const Case& c : cases) {
+    const DiscreteRead read = read_text(c.text);
+    ASSERT_FALSE(read.ok()) << c.message;
+    EXPECT_EQ(read.failure->message, c.message);
+    EXPECT_EQ(read.failure->hint, c.hint) << c.message;
+  }
+}
+
+TEST(ReadDiscrete, PassesOverAByteOrderMarkBeforeTheFormatTag) {
+  const DiscreteRead read = read_text("\xef\xbb\xbf#format\n3\n# types\n1 2\n#matings\n7 8\n");
+  ASSERT_TRUE(read.ok()) << describe(read);
+  EXPECT_EQ(read.file.rows, (MatingRows{{"7", "8"}}));
+  // Only before the first line: later it is no white space of a token's.
+  const DiscreteRead later = read_text("#format\n3\n# types\n1 2\n#matings\n\xef\xbb\xbf" "7 8\n");
+  ASSERT_TRUE(later.ok()) << describe(later);
+  EXPECT_EQ(later.file.rows, (MatingRows{{"\xef\xbb\xbf" "7", "8"}}));
 }
 
 }  // namespace
