@@ -62,11 +62,15 @@ awk '
     }
   }
   END {
-    printf "%-20s %9s %11s %9s %9s %9s\n", "grid", "load ms", "replace ms", "step ms", "close ms", "grow MiB"
+    printf "%-20s %9s %11s %9s %9s %9s %9s %9s %9s %9s\n", "grid", "load ms", "replace ms", "step ms",
+           "new ms", "new max", "seen ms", "seen max", "close ms", "grow MiB"
     for (k = 1; k <= keys; k++) if (order[k] ~ /^types/)
-      printf "%-20s %9.1f %11.1f %9.2f %9.1f %9.1f\n", order[k], median(values[order[k], "load_ms"]),
-             median(values[order[k], "replace_ms"]), median(values[order[k], "step_ms"]),
-             median(values[order[k], "close_ms"]), median(values[order[k], "grow_mib"])
+      printf "%-20s %9.1f %11.1f %9.2f %9.2f %9.2f %9.2f %9.2f %9.1f %9.1f\n", order[k],
+             median(values[order[k], "load_ms"]), median(values[order[k], "replace_ms"]),
+             median(values[order[k], "step_ms"]), median(values[order[k], "first_step_ms"]),
+             median(values[order[k], "first_step_max_ms"]), median(values[order[k], "seen_step_ms"]),
+             median(values[order[k], "seen_step_max_ms"]), median(values[order[k], "close_ms"]),
+             median(values[order[k], "grow_mib"])
     printf "%-20s %9s %11s %9s %9s\n", "list", "load ms", "again ms", "step ms", "peak MiB"
     for (k = 1; k <= keys; k++) if (order[k] ~ /^rows/)
       printf "%-20s %9.1f %11.1f %9.3f %9.1f\n", order[k], median(values[order[k], "load_ms"]),

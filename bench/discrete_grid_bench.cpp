@@ -129,10 +129,45 @@ int main(int argc, char** argv) {
     step_ms = steps[steps.size() / 2];
   }
 
+  // Steps from the top left corner over cells never shown before: 30 to the
+  // right, each bringing a new column (its light blue first cell), then back
+  // to the left edge and 30 down, each bringing a new row (its pink first
+  // cell); then the same steps again over cells seen before. The figures are
+  // the median and the largest step of each kind.
+  double first_ms = 0, first_max_ms = 0, seen_ms = 0, seen_max_ms = 0;
+  if (grid->scroll_y.is_gridded()) {
+    drive(gui.interp, grid->scroll_x, {"moveto", 0});
+    drive(gui.interp, grid->scroll_y, {"moveto", 0});
+    gui.interp.update();
+    const auto walk = [&](double& median, double& largest) {
+      std::vector<double> steps;
+      for (const tk::Widget* bar : {&grid->scroll_x, &grid->scroll_y}) {
+        for (int k = 0; k < 30; ++k) {
+          const Clock::time_point start = Clock::now();
+          drive(gui.interp, *bar, {"scroll", 1, "units"});
+          gui.interp.update();
+          steps.push_back(ms_since(start));
+        }
+        drive(gui.interp, *bar, {"moveto", 0});
+        gui.interp.update();
+      }
+      largest = *std::max_element(steps.begin(), steps.end());
+      std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+      median = steps[steps.size() / 2];
+    };
+    // A fresh grid: the one loaded above has been scrolled in its middle only.
+    choose(first);
+    grid = dynamic_cast<velutra::TableFrame*>(gui.table1.get());
+    if (!grid) return 1;
+    walk(first_ms, first_max_ms);
+    walk(seen_ms, seen_max_ms);
+  }
+
   const double close_ms = choose(folder + "/notes.md");  // the next choice: the grid goes
 
-  std::printf("%s types=%d load_ms=%.1f replace_ms=%.1f step_ms=%.2f close_ms=%.1f empty_kib=%ld peak_kib=%ld\n",
-              no_input_methods ? "c++/no-im" : "c++", n, load_ms, replace_ms, step_ms, close_ms, empty_kib,
-              peak_kib());
+  std::printf("%s types=%d load_ms=%.1f replace_ms=%.1f step_ms=%.2f first_step_ms=%.2f first_step_max_ms=%.2f "
+              "seen_step_ms=%.2f seen_step_max_ms=%.2f close_ms=%.1f empty_kib=%ld peak_kib=%ld\n",
+              no_input_methods ? "c++/no-im" : "c++", n, load_ms, replace_ms, step_ms, first_ms, first_max_ms,
+              seen_ms, seen_max_ms, close_ms, empty_kib, peak_kib());
   return 0;
 }
