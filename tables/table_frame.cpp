@@ -851,10 +851,17 @@ std::string TableFrame::position_style(int row, int col) {
 std::string TableFrame::colour_style(tk::Interp& interp, int row, int col, const std::string& fg_color,
                                      const std::string& bg_color) {
   const std::string style = position_style(row, col);
-  settle_style(interp, style, {{"-foreground", fg_color}, {"-background", bg_color}},
-               {{"-foreground", Obj::list_of({"readonly", fg_color, "disabled", fg_color, "!disabled", fg_color})},
-                {"-fieldbackground",
-                 Obj::list_of({"readonly", bg_color, "disabled", bg_color, "!disabled", bg_color})}});
+  // The colours each position's style was last given, kept in the
+  // interpreter beside the styles: only this function sets these styles, so
+  // one look there tells whether they must be set again.
+  const std::string given = "::VelutraCellStyleColours(" + style + ")";
+  const Obj colours = Obj::list({fg_color, bg_color});
+  if (interp.call({"info", "exists", given}) == "1" && interp.get_var(given) == colours.str()) return style;
+  interp.call({"ttk::style", "configure", style, "-foreground", fg_color, "-background", bg_color});
+  interp.call({"ttk::style", "map", style, "-foreground",
+               Obj::list_of({"readonly", fg_color, "disabled", fg_color, "!disabled", fg_color}), "-fieldbackground",
+               Obj::list_of({"readonly", bg_color, "disabled", bg_color, "!disabled", bg_color})});
+  interp.set_var(given, colours);
   return style;
 }
 
@@ -882,9 +889,21 @@ void TableFrame::set_look(std::size_t cell, std::uint32_t look) {
 
 void TableFrame::color_cell(int row, int col, const std::string& fg_color, const std::string& bg_color) {
   check_cell(row, col);
-  set_look(index(row, col), colour_look(fg_color, bg_color));
-  // Colours changed in place of a look kept are seen at the next refill too.
-  styled_.erase(index(row, col));
+  const std::size_t cell = index(row, col);
+  const std::uint32_t look = colour_look(fg_color, bg_color);
+  set_look(cell, look);
+  if (styled_.size() < kStylesMadeAtOnce) {
+    // The position's style now, with the other cells coloured by the same
+    // handler: the change of styles lays out the window's themed widgets
+    // once for them all, at the next idle moment, where a style made when
+    // its cell first comes into view would do it in the middle of a step.
+    colour_style(interp_, row, col, fg_color, bg_color);
+    styled_[cell] = look;
+  } else {
+    // Past that many, made as they come into view (and seen at the next
+    // refill when a look kept changes colours).
+    styled_.erase(cell);
+  }
   schedule();
 }
 

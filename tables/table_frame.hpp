@@ -158,6 +158,9 @@ class TableFrame : public TableView {
     std::string fg, bg;
   };
   static constexpr std::uint32_t kLocked = 1u << 31;
+  // The most colour styles a table makes when its cells are coloured; those
+  // of further coloured cells are made when the cells come into view.
+  static constexpr std::size_t kStylesMadeAtOnce = 8192;
 
   void create_scrollable_area();
   void build_table();
