@@ -21,7 +21,7 @@ GUI::GUI(std::unique_ptr<Desktop> desktop_) : desktop(std::move(desktop_)) {
 
   // 1. The root window: title and initial size, kept whatever the content asks.
   interp.call({"wm", "title", ".", std::string("VELUTRA_") + contract::version});
-  interp.call({"wm", "geometry", ".", std::to_string(px(1024)) + "x" + std::to_string(px(700))});
+  interp.call({"wm", "geometry", ".", start_geometry()});
 
   // 2. Texts, tables and input state start with their member initialisers.
   // 3. Theme and styles.
@@ -322,6 +322,37 @@ void GUI::fit_results_area() {
                px(350) + extra_height});
 }
 
+std::string GUI::start_geometry() {
+  // 1024 x 700 wherever that fits with a window manager's frame and a
+  // desktop panel; on a smaller screen, what it leaves.
+  const int screen_w = std::stoi(interp.call({"winfo", "screenwidth", "."}));
+  const int screen_h = std::stoi(interp.call({"winfo", "screenheight", "."}));
+  const int width = screen_w >= px(1024) ? px(1024) : std::max(1, screen_w - px(10));
+  const int height = screen_h >= px(768) ? px(700) : std::max(1, std::min(px(700), screen_h - px(80)));
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
+int GUI::padded_width(const std::string& slave) {
+  const std::vector<std::string> info = tk::split_list(interp, interp.call({"grid", "info", slave}));
+  int pad = 0;
+  for (std::size_t i = 0; i + 1 < info.size(); i += 2) {
+    if (info[i] != "-padx") continue;
+    const std::vector<std::string> sides = tk::split_list(interp, info[i + 1]);
+    for (const std::string& side : sides) pad += std::stoi(side);
+    if (sides.size() == 1) pad *= 2;
+  }
+  return std::stoi(interp.call({"winfo", "reqwidth", slave})) + pad;
+}
+
+int GUI::column_request(int column) {
+  // The areas of that column alone: the bottom strip spans both.
+  int widest = 0;
+  for (const std::string& slave : tk::split_list(interp, interp.call({"grid", "slaves", ".", "-column", column}))) {
+    if (slave != container5.path()) widest = std::max(widest, padded_width(slave));
+  }
+  return widest;
+}
+
 void GUI::update_min_size() {
   // The root grid's request is what its content needs; the window's own size
   // is the one set on it, so the request is the floor to keep. The results
@@ -339,6 +370,14 @@ void GUI::update_min_size() {
   height = std::min(height, std::stoi(interp.call({"winfo", "screenheight", "."})) - px(80));
   const int strip = std::stoi(interp.call({"winfo", "reqheight", container5.path()})) + 2 * px(10);
   interp.call({"grid", "rowconfigure", ".", 2, "-minsize", strip});
+  // Likewise across: the left column keeps what the input box and the whole
+  // table area need, so a window narrower than its content takes the width
+  // from the right column, where the results pane gives it up and scrolls
+  // (the models box needs far less), and never cuts the table off. On a
+  // screen too narrow even for that, the models box keeps its own width.
+  const int screen_w = std::stoi(interp.call({"winfo", "screenwidth", "."})) - px(10);
+  const int left = std::min(column_request(0), std::max(0, screen_w - padded_width(".models_box")));
+  interp.call({"grid", "columnconfigure", ".", 0, "-minsize", left});
   interp.call({"wm", "minsize", ".", std::max(1, width), std::max(1, height)});
 }
 

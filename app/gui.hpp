@@ -225,6 +225,14 @@ class GUI {
   // Lets the window shrink no smaller than its content needs, so no area and
   // not RUN is ever cut off. Called after every change of what is shown.
   void update_min_size();
+
+ private:
+  // The window's size at start: 1024 x 700, or what a smaller screen leaves.
+  std::string start_geometry();
+  // The width a slave of the root grid asks for, with its spacing; the
+  // widest of the areas of a column.
+  int padded_width(const std::string& slave);
+  int column_request(int column);
 };
 
 }  // namespace velutra

@@ -188,6 +188,68 @@ TEST(PrivateScreen, OnASmallScreenTheWindowFitsAndRunStaysInSight) {
   EXPECT_GT(w.winfo("height", ".frame_borde4"), 100);
 }
 
+// On small screens, with the largest tables the window shows (a format-4
+// list, a 300-type grid) and results: the window fits the screen and every
+// area lies whole inside it, the tables and the results pane showing less
+// and scrolling.
+TEST(PrivateScreen, OnSmallScreensEveryAreaIsWholeInsideTheWindow) {
+  TempFolder folder;
+  std::string grid = "#format\n3\n# types\n300 300\n#matings\n";
+  for (int i = 0; i < 300; ++i) {
+    for (int j = 0; j < 300; ++j) grid += (j ? " " : "") + std::to_string((i + j) % 4);
+    grid += "\n";
+  }
+  folder.write("grid300.txt", grid);
+  const std::string files[] = {std::string(VELUTRA_TEST_DATA) + "/continuous/format4.csv", folder / "grid300.txt"};
+  for (const char* size : {"800x600x24", "1024x600x24"}) {
+    PrivateScreen screen(size, 96);
+    ASSERT_FALSE(screen.name.empty()) << "Xvfb did not start";
+    for (const std::string& file : files) {
+      WindowOn w(screen);
+      GUI& gui = *w.gui;
+      std::ostringstream console;
+      gui.console = &console;
+      gui.engine_folder = folder.path();
+      w.desktop->choices.push_back(file);
+      gui.open();
+      ASSERT_TRUE(gui.table1) << file;
+      const bool grid_file = file.ends_with(".txt");
+      const std::string name = gui.input.filename;
+      folder.write("VLT_Results/VTSummary_" + name + ".out", "the file\nthe verdict\n" + std::string(60, 'x') + "\n");
+      gui.show_results(folder / "engine", "");
+      const std::string where = std::string(size) + ", " + name;
+      ASSERT_TRUE(w.until([&] { return w.winfo("viewable", gui.run_button.path()) == 1; })) << where;
+      gui.interp.update_idletasks();
+
+      const int screen_w = w.winfo("screenwidth", "."), screen_h = w.winfo("screenheight", ".");
+      const int left = w.winfo("rootx", "."), top = w.winfo("rooty", ".");
+      const int right = left + w.winfo("width", "."), bottom = top + w.winfo("height", ".");
+      EXPECT_LE(right, screen_w) << where;
+      EXPECT_LE(bottom, screen_h) << where;
+      const tk::Widget& table = gui.table1->widget();
+      const std::string table_bar = gui.interp.call({"grid", "slaves", table.path(), "-row", 0, "-column", 1});
+      EXPECT_EQ(table_bar.empty(), !grid_file) << where << ": the grid scrolls, the short list fits";
+      for (const std::string& path : {std::string(".input_box"), std::string(".models_box"),
+                                      std::string(".frame_borde3"), std::string(".frame_borde4"), table.path(),
+                                      table_bar, gui.run_button.path(), gui.resultado_widget.path(),
+                                      std::string(".frame_borde4.inner.y_scroll")}) {
+        if (path.empty()) continue;  // a table that fits shows no scrollbar
+        const int x = w.winfo("rootx", path), y = w.winfo("rooty", path);
+        EXPECT_GE(x, left) << where << ": " << path;
+        EXPECT_GE(y, top) << where << ": " << path;
+        EXPECT_LE(x + w.winfo("width", path), right) << where << ": " << path;
+        EXPECT_LE(y + w.winfo("height", path), bottom) << where << ": " << path;
+        EXPECT_GT(w.winfo("height", path), 10) << where << ": " << path;
+      }
+      // Nothing is squeezed below what it needs but the two that scroll.
+      for (const std::string& path : {std::string(".models_box"), gui.run_button.path(), std::string(".input_box")}) {
+        EXPECT_EQ(w.winfo("width", path), w.winfo("reqwidth", path)) << where << ": " << path;
+        EXPECT_EQ(w.winfo("height", path), w.winfo("reqheight", path)) << where << ": " << path;
+      }
+    }
+  }
+}
+
 // ---- a run watched by a second client ----
 
 // The pixels of `colour` (0xRRGGBB) in a rectangle of a 24-bit screen.
