@@ -27,11 +27,12 @@ esac
 build_dir=${VELUTRA_BUILD_DIR:-build}
 
 # What building and running need; the tests add GoogleTest, an X server of
-# their own and xauth for the programs they start on it.
+# their own, xauth for the programs they start on it, and the checkers of the
+# desktop entry and of the manual pages (man-db's man renders them).
 packages=(g++ cmake make pkg-config tcl-dev tk-dev libx11-dev libeigen3-dev fonts-tlwg-purisa)
 configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF)
 if [ "$mode" = test ]; then
-  packages+=(libgtest-dev libgmock-dev xvfb xauth desktop-file-utils)
+  packages+=(libgtest-dev libgmock-dev xvfb xauth desktop-file-utils man-db)
   # The benchmarks are built with the tests, so they keep building.
   configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVELUTRA_BENCH=ON)
 fi
@@ -46,7 +47,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   # sudo resets the environment: the frontend is given to apt-get itself.
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  # What the packages only recommend is not needed here.
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 cmake -S . -B "$build_dir" "${configure[@]}" >/dev/null
@@ -58,9 +60,21 @@ case "$mode" in
     ;;
   test)
     # The window tests start their own X server (a CTest fixture), with or
-    # without a display here. They share it with each other, so on a loaded
-    # machine a test may time out waiting for it: a failed test is run once
-    # more, and its failed attempt stays in the output for a reader to see.
-    ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:2
+    # without a display here. A failed test is run once more, as a guard
+    # against a machine so loaded that an event comes too late; a test that
+    # passed only at its second attempt is named at the end, since it is a
+    # fault to mend, not a pass.
+    log=$(mktemp)
+    trap 'rm -f "$log"' EXIT
+    status=0
+    ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:2 \
+      | tee "$log" || status=$?
+    flaky=$(sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .*\*\*\*.*/\1/p' "$log" | sort -u)
+    if [ -n "$flaky" ]; then
+      echo
+      echo "Failed at the first attempt (passed at the second unless listed as failed above):"
+      printf '  %s\n' $flaky
+    fi
+    exit "$status"
     ;;
 esac

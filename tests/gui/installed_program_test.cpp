@@ -133,6 +133,23 @@ TEST_F(InstalledProgram, AnUnwritablePrefixSendsTheSummaryToTheUsersDataFolder) 
       << "the engine names the folder it wrote to";
 }
 
+// The README beside the installed guide speaks of the installed copy: its
+// programs, its examples and its guide where they were installed, and none
+// of the sources' commands or build folders.
+TEST_F(InstalledProgram, TheInstalledReadmeNamesTheInstalledFolders) {
+  const std::string readme = read_file(prefix() + "/share/doc/velutradesk/README.md");
+  ASSERT_FALSE(readme.empty());
+  for (const std::string& named : {prefix() + "/bin", examples(), prefix() + "/share/doc/velutradesk/docs/guide.md",
+                                   std::string("man VelutraDesk"), std::string("~/.local/share/VelutraDesk/VLT_Results")}) {
+    EXPECT_NE(readme.find(named), std::string::npos) << named;
+  }
+  for (const char* source : {"velutra.sh", "build/", "cmake", "ctest", "examples/wing_pattern.txt -numiter"}) {
+    EXPECT_EQ(readme.find(source), std::string::npos) << source;
+  }
+  EXPECT_TRUE(fs::is_regular_file(prefix() + "/share/doc/velutradesk/docs/guide.md"));
+  EXPECT_TRUE(fs::is_regular_file(examples() + "/wing_pattern.txt"));
+}
+
 // With the executables' folder open to everyone (sticky, as /tmp is), the
 // first user to run makes VLT_Results there and the other keeps to the data
 // folder: neither reads or replaces the other's summary.
