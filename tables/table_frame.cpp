@@ -1,5 +1,7 @@
 #include "tables/table_frame.hpp"
 
+#include "tables/grid_layout.hpp"
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -17,13 +19,6 @@ constexpr const char* kCream = "#fffdd0";
 // Every path in one interpreter is new: a table built while an older one
 // still exists never meets its widgets.
 unsigned next_table_id = 0;
-
-// The cell of [from, to) that place `slot` of a pool of `pool` places shows
-// (cell i goes to place i modulo `pool`), or none.
-std::size_t cell_on(std::size_t slot, std::size_t pool, std::size_t from, std::size_t to) {
-  const std::size_t cell = from + (slot + pool - from % pool) % pool;
-  return cell < to ? cell : static_cast<std::size_t>(-1);
-}
 
 }  // namespace
 
@@ -45,12 +40,7 @@ TableFrame::TableFrame(tk::Interp& interp, const std::string& parent, int nrows_
   frame_words.insert(frame_words.end(), options.frame_options.begin(), options.frame_options.end());
   interp_.call(frame_words);
   frame_ = Widget(interp_, frame_words[1].str());
-  if (options.max_width != 0) {
-    max_width_ = interp_.scaled(options.max_width);
-  } else {
-    const long long tentative = (static_cast<long long>(ncols) + 1) * options.colwidth;
-    max_width_ = interp_.scaled(tentative < 400 ? static_cast<int>(tentative) : 400);
-  }
+  max_width_ = interp_.scaled(grid_visible_width(ncols, options.colwidth, options.max_width));
   max_height_ = interp_.scaled(options.max_height);
   pad_ = interp_.scaled(1);
   border_ = interp_.scaled(1);
@@ -256,48 +246,22 @@ void TableFrame::measure() {
   label_extra_w_ = 2 * (pad_ + border_);
   label_extra_h_ = 2 * (pad_ + border_);
 
-  // Each column is as wide as its widest widget, each row as tall as its
-  // tallest, with the space around them: the header label and the cells,
-  // whose size depends on their style and, for the corner, its bold font.
-  const std::size_t R = static_cast<std::size_t>(nrows);
-  const std::size_t C = static_cast<std::size_t>(ncols);
-  std::vector<std::pair<int, int>> plain(looks_.size(), {-1, -1});  // of the looks in use
-  col_w_.assign(C, 0);
-  row_h_.assign(R, 0);
-  for (std::size_t i = 0; i < R; ++i) {
-    int tallest = 0;
-    const std::uint32_t* look = cell_look_.data() + i * C;
-    for (std::size_t j = 0; j < C; ++j) {
-      const std::uint32_t l = look[j] & ~kLocked;
-      if (plain[l].first < 0) plain[l] = entry_size(l, false);
-      const std::pair<int, int>& s = plain[l];
-      col_w_[j] = std::max(col_w_[j], s.first);
-      tallest = std::max(tallest, s.second);
-    }
-    row_h_[i] = tallest;
-  }
-  if (R > 0 && C > 0) {
-    const std::pair<int, int> corner = entry_size(cell_look_[0] & ~kLocked, true);
-    col_w_[0] = std::max(col_w_[0], corner.first);
-    row_h_[0] = std::max(row_h_[0], corner.second);
-  }
-  head_h_ = 0;
-  for (std::size_t j = 0; j < C && j < col_headers.size(); ++j) {
-    const std::pair<int, int> s = label_size(col_headers[j]);
-    col_w_[j] = std::max(col_w_[j], s.first);
-    head_h_ = std::max(head_h_, s.second);
-  }
-  head_w_ = 0;
-  for (std::size_t i = 0; i < R; ++i) {
-    const std::pair<int, int> s = label_size(i < row_headers.size() ? row_headers[i] : std::string());
-    row_h_[i] = std::max(row_h_[i], s.second);
-    head_w_ = std::max(head_w_, s.first);
-  }
-  for (int& w : col_w_) w += 2 * pad_;
-  for (int& h : row_h_) h += 2 * pad_;
-  if (head_h_ > 0) head_h_ += 2 * pad_;
-  if (head_w_ > 0) head_w_ += 2 * pad_;
-  if (R > 0 && C > 0) widen_for_long_texts();
+  GridMeasures measures;
+  measures.entry = [this](std::uint32_t look, bool bold) { return entry_size(look, bold); };
+  measures.label = [this](const std::string& text) { return label_size(text); };
+  measures.text_widths = [this](bool bold, const std::vector<std::string_view>& texts) {
+    // The cells' own font once an entry has been measured (it always has
+    // been, before any text is), or the corner's bold one.
+    return interp_.text_widths(bold ? boldFont : plain_font_, texts);
+  };
+  const int edge = std::stoi(canvas.cget("-highlightthickness"));
+  // The lock changes no size.
+  GridSizes sizes =
+      measure_grid({texts_, cell_look_, row_headers, col_headers, ~kLocked}, measures, pad_, max_width_ - 2 * edge);
+  col_w_ = std::move(sizes.col_w);
+  row_h_ = std::move(sizes.row_h);
+  head_w_ = sizes.head_w;
+  head_h_ = sizes.head_h;
 
   holder.destroy();
 
@@ -309,52 +273,6 @@ void TableFrame::measure() {
   rows_.scroll_to(first_r);
   cols_.scroll_to(first_c);
   measured_ = true;
-}
-
-void TableFrame::widen_for_long_texts() {
-  // An entry is sized for five characters; a cell holding more (a count of
-  // six digits, say) widens its column so the text shows whole rather than
-  // cut with no sign of it. Texts of five bytes or fewer are never longer
-  // than five characters and are not measured. A column grows at most to
-  // the room the visible area has beside the row headers: past that,
-  // scrolling in whole cells could not show it anyway.
-  const std::size_t R = static_cast<std::size_t>(nrows);
-  const std::size_t C = static_cast<std::size_t>(ncols);
-  std::vector<std::string> texts;
-  std::vector<std::size_t> columns;
-  for (std::size_t i = 0; i < R; ++i) {
-    for (std::size_t j = 0; j < C; ++j) {
-      if (i == 0 && j == 0) continue;  // the corner, in its bold font, below
-      const std::string_view text = texts_.at(i, j);
-      if (text.size() <= 5) continue;
-      texts.push_back(shown_cell_text(text));
-      columns.push_back(j);
-    }
-  }
-  const bool long_corner = texts_.at(0, 0).size() > 5;
-  if (texts.empty() && !long_corner) return;
-
-  // What an entry adds to its text: its width for five zeros, the unit its
-  // -width counts in, less the zeros themselves. The looks differ only in
-  // colours, so any cell's look measures the same.
-  const int entry_w = entry_size(cell_look_[0] & ~kLocked, false).first;
-  const std::vector<std::string_view> zeros{"00000"};
-  const int edge = std::stoi(canvas.cget("-highlightthickness"));
-  const int room = std::max(1, max_width_ - 2 * edge - head_w_);
-  if (!texts.empty()) {
-    const std::vector<std::string_view> views(texts.begin(), texts.end());
-    const int extra = entry_w - interp_.text_widths(plain_font_, zeros)[0];
-    const std::vector<int> widths = interp_.text_widths(plain_font_, views);
-    for (std::size_t k = 0; k < widths.size(); ++k) {
-      col_w_[columns[k]] = std::max(col_w_[columns[k]], std::min(room, widths[k] + extra + 2 * pad_));
-    }
-  }
-  if (long_corner) {
-    const std::string corner = shown_cell_text(texts_.at(0, 0));
-    const std::vector<std::string_view> text{corner};
-    const int extra = entry_size(cell_look_[0] & ~kLocked, true).first - interp_.text_widths(boldFont, zeros)[0];
-    col_w_[0] = std::max(col_w_[0], std::min(room, interp_.text_widths(boldFont, text)[0] + extra + 2 * pad_));
-  }
 }
 
 bool TableFrame::laid_out() const {
@@ -419,8 +337,7 @@ void TableFrame::update_scroll_region() {
   place(body, body_at_, {head_w_, head_h_, fw - head_w_, fh - head_h_, true});
 
   // Enough widgets for the most cells ever in view, and one more on each side.
-  grow_pool(std::min<std::size_t>(static_cast<std::size_t>(nrows), rows_.most_in_view() + 2),
-            std::min<std::size_t>(static_cast<std::size_t>(ncols), cols_.most_in_view() + 2));
+  grow_pool(pool_places(rows_), pool_places(cols_));
   fill();
   set_scrollbars();
 }
@@ -491,16 +408,14 @@ void TableFrame::fill() {
   // the pool's place i modulo the pool's size, so a cell keeps its widget (its
   // focus, its selection, its place on the sheet) as long as it stays near the
   // view, and a step moves one row or column of widgets to the other side.
-  const std::size_t r0 = rows_.first() > 0 ? rows_.first() - 1 : 0;
-  const std::size_t r1 = std::min<std::size_t>(static_cast<std::size_t>(nrows), rows_.end_in_view() + 1);
-  const std::size_t c0 = cols_.first() > 0 ? cols_.first() - 1 : 0;
-  const std::size_t c1 = std::min<std::size_t>(static_cast<std::size_t>(ncols), cols_.end_in_view() + 1);
+  const CellSpan near_rows = cells_near_view(rows_);
+  const CellSpan near_cols = cells_near_view(cols_);
 
   // Where the sheets' first cells are, and where the sheets lie in the strips.
   constexpr long long kSpan = 30000;
   constexpr int kSheet = 32000;
-  if (r0 < base_r_ || rows_.offset(r1) - rows_.offset(base_r_) > kSpan) base_r_ = r0;
-  if (c0 < base_c_ || cols_.offset(c1) - cols_.offset(base_c_) > kSpan) base_c_ = c0;
+  base_r_ = sheet_first_cell(base_r_, near_rows, rows_, kSpan);
+  base_c_ = sheet_first_cell(base_c_, near_cols, cols_, kSpan);
   const long long y0 = rows_.offset(base_r_);
   const long long x0 = cols_.offset(base_c_);
   const int shift_y = static_cast<int>(rows_.offset(rows_.first()) - y0);
@@ -510,8 +425,8 @@ void TableFrame::fill() {
   place(row_sheet_, row_sheet_at_, {0, -shift_y, head_w_, kSheet, true});
 
   std::vector<std::size_t> row_at(pool_rows_), col_at(pool_cols_);
-  for (std::size_t a = 0; a < pool_rows_; ++a) row_at[a] = cell_on(a, pool_rows_, r0, r1);
-  for (std::size_t b = 0; b < pool_cols_; ++b) col_at[b] = cell_on(b, pool_cols_, c0, c1);
+  for (std::size_t a = 0; a < pool_rows_; ++a) row_at[a] = cell_at_place(a, pool_rows_, near_rows);
+  for (std::size_t b = 0; b < pool_cols_; ++b) col_at[b] = cell_at_place(b, pool_cols_, near_cols);
 
   for (std::size_t a = 0; a < pool_rows_; ++a) {
     for (std::size_t b = 0; b < pool_cols_; ++b) {
@@ -688,31 +603,13 @@ void TableFrame::key(const std::string& which) {
   if (destroyed_ || nrows == 0 || ncols == 0 || which == "none") return;
   const std::size_t was_row = rows_.first();
   const std::size_t was_col = cols_.first();
-  std::size_t r = static_cast<std::size_t>(std::clamp(focus_.first, 0, nrows - 1));
-  std::size_t c = static_cast<std::size_t>(std::clamp(focus_.second, 0, ncols - 1));
-  const auto rows = static_cast<std::size_t>(nrows);
-  const auto cols = static_cast<std::size_t>(ncols);
-  // Each move of a direction is the axis's own, the view following the
-  // focus: up and down, a page, and the ends, along the rows; Left and Right
-  // along the columns; Home and End in both directions at once. The page
-  // keys move the focus a page and the view only as far as it must.
-  if (which == "Left" || which == "Right") {
-    c = *cols_.move_cursor(c, which == "Left" ? CursorMove::previous : CursorMove::next, cols);
-  } else if (const std::optional<CursorMove> move = cursor_move_of(which)) {
-    r = *rows_.move_cursor(r, *move, rows, Paging::cursor);
-    if (move == CursorMove::first || move == CursorMove::last) c = *cols_.move_cursor(c, *move, cols);
-  } else if (which == "tab") {
-    // Cell by cell, row by row, as the reading goes; past the last cell the
-    // focus leaves the table for what follows it.
-    if (c + 1 < cols) ++c;
-    else if (r + 1 < rows) ++r, c = 0;
-    else return leave(true);
-  } else if (which == "backtab") {
-    if (c > 0) --c;
-    else if (r > 0) --r, c = cols - 1;
-    else return leave(false);
-  }
-  move_focus(static_cast<int>(r), static_cast<int>(c), rows_.first() != was_row || cols_.first() != was_col);
+  const std::pair<std::size_t, std::size_t> at{static_cast<std::size_t>(std::max(focus_.first, 0)),
+                                               static_cast<std::size_t>(std::max(focus_.second, 0))};
+  const std::optional<std::pair<std::size_t, std::size_t>> to = next_focus_cell(which, at, rows_, cols_);
+  // Past the last cell, or before the first, the focus leaves the table.
+  if (!to) return leave(which == "tab");
+  move_focus(static_cast<int>(to->first), static_cast<int>(to->second),
+             rows_.first() != was_row || cols_.first() != was_col);
 }
 
 void TableFrame::move_focus(int row, int col, bool moved) {

@@ -173,7 +173,6 @@ class TableFrame : public TableView {
 
   // Sizes of each column and row, from the header texts and the cells' looks.
   void measure();
-  void widen_for_long_texts();
   std::pair<int, int> entry_size(std::uint32_t look, bool bold);
   std::pair<int, int> label_size(const std::string& text);
   bool laid_out() const;
