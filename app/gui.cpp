@@ -19,22 +19,21 @@ GUI::GUI(std::unique_ptr<Desktop> desktop_) : desktop(std::move(desktop_)) {
   // Every pixel size below is one of a 96-dpi screen, grown with the screen.
   scale_ = interp.screen_scale();
 
-  // 1. The root window: title and initial size, kept whatever the content asks.
+  // The root window: title and initial size, kept whatever the content asks.
   interp.call({"wm", "title", ".", std::string("VELUTRA_") + contract::version});
   interp.call({"wm", "geometry", ".", start_geometry()});
 
-  // 2. Texts, tables and input state start with their member initialisers.
-  // 3. Theme and styles.
+  // Texts, tables and input state start with their member initialisers.
   configure_styles();
 
-  // 4. Root grid: two equal columns; rows 1 and 2 share the extra height.
+  // Root grid: two equal columns; rows 1 and 2 share the extra height.
   interp.call({"grid", "columnconfigure", ".", 0, "-weight", 1});
   interp.call({"grid", "columnconfigure", ".", 1, "-weight", 1});
   interp.call({"grid", "rowconfigure", ".", 0, "-weight", 0});
   interp.call({"grid", "rowconfigure", ".", 1, "-weight", 1});
   interp.call({"grid", "rowconfigure", ".", 2, "-weight", 1});
 
-  // 5.-9. The areas, in this order: creation order is also the focus order.
+  // The areas, in this order: creation order is also the focus order.
   build_input_box();
   build_models_box();
   build_input_table_area();

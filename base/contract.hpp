@@ -117,10 +117,9 @@ inline constexpr std::string_view data_folder_name = "VelutraDesk";
 
 // Where the summaries of the user running the program go, one rule that the
 // engine and the window both follow (base/results_folder.hpp opens it):
-//  1. VLT_Results beside the executables, when the user can create it there
-//     or it is already a folder of the user's;
-//  2. otherwise VelutraDesk/VLT_Results in the user's data folder, created as
-//     needed.
+// VLT_Results beside the executables, when the user can create it there or
+// it is already a folder of the user's; otherwise VelutraDesk/VLT_Results in
+// the user's data folder, created as needed.
 // Either is open to its user alone. A VLT_Results that belongs to another
 // user is never used, so two users who analyse files of the same name each
 // keep their own summary; a symbolic link on the way is followed only when it

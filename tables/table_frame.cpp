@@ -34,7 +34,7 @@ TableFrame::TableFrame(tk::Interp& interp, const std::string& parent, int nrows_
       id_(++next_table_id) {
   if (nrows < 0 || ncols < 0) throw std::invalid_argument("a table has no negative size");
 
-  // 1. The component's own frame, the width rule and the visible height, in
+  // The component's own frame, the width rule and the visible height, in
   // this screen's pixels.
   std::vector<Obj> frame_words{"ttk::frame", child_path(parent, "table" + std::to_string(id_))};
   frame_words.insert(frame_words.end(), options.frame_options.begin(), options.frame_options.end());
@@ -48,10 +48,10 @@ TableFrame::TableFrame(tk::Interp& interp, const std::string& parent, int nrows_
   // A failure from here on leaves nothing behind: the widgets, the font and
   // the handlers (which refer to this object) all go.
   try {
-    // 2. The bold font of this component.
+    // The bold font of this component.
     boldFont = interp_.call({"font", "create", "-family", "TkDefaultFont", "-weight", "bold", "-size", 12});
 
-    // 3. Styles. (Bold.TEntry takes this table's bold font when a cell of
+    // Styles. (Bold.TEntry takes this table's bold font when a cell of
     // it is first made bold: no other table's cells use it meanwhile.)
     settle_style(interp_, "Crema.TFrame",
                  {{"-background", kCream}, {"-fieldbackground", kCream}, {"-borderwidth", 0}, {"-relief", "flat"}});
@@ -61,14 +61,13 @@ TableFrame::TableFrame(tk::Interp& interp, const std::string& parent, int nrows_
                  {{"-fieldbackground", Obj::list_of({"readonly", "white", "!disabled", kCream})},
                   {"-foreground", Obj::list_of({"readonly", "black", "!disabled", "black"})}});
 
-    // 4. Header texts, and the cells, every one empty, editable and plain.
+    // Header texts, and the cells, every one empty, editable and plain.
     row_headers = numbered_headers(std::move(options.row_headers), nrows, "Row");
     col_headers = numbered_headers(std::move(options.col_headers), ncols, "Col");
     texts_ = CellTexts(static_cast<std::size_t>(nrows), static_cast<std::size_t>(ncols));
     cell_look_.assign(static_cast<std::size_t>(nrows) * static_cast<std::size_t>(ncols), 0);
     looks_ = {{cell_style, {}, {}}, {"Custom.TEntry", {}, {}}, {"Bold.TEntry", {}, {}}};
 
-    // 5. and 6.
     create_scrollable_area();
     build_table();
   } catch (...) {
