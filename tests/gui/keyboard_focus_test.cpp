@@ -118,7 +118,7 @@ TEST_F(FocusKeyboardTest, AfterARunItsBoxesOrACancelTheKeysStillWork) {
       {"a success", "mkdir -p \"$(dirname \"$0\")/VLT_Results\"; echo done > \"$(dirname \"$0\")/VLT_Results/VTSummary_notes.md.out\"",
        false, true},
       {"a failure", "exit 2", false, false},
-      {"a cancel", "exec sleep 30", true, false},
+      {"a cancel", "exec sleep 30", true, true},  // the user's choice: RUN stays on
   };
   choose("/nonexistent/folder/notes.md");
   ASSERT_TRUE(run_enabled());
