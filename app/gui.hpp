@@ -186,6 +186,10 @@ class GUI {
   // window repaints and answers.
   LoadOutcome load_continuous(std::istream& file, std::uint64_t size);
 
+  // The previous table and the shown results go, before a chosen file is read.
+  void clear_last_choice();
+  // A file that gave no table: its box when it has one, then the load reset.
+  void refuse_load(const LoadOutcome& outcome);
   void load_reset();
   void place_table();
 

@@ -51,16 +51,7 @@ void GUI::open() {
       interp, {{"Velutra", {"*.txt", "*.dat", "*.csv", "*.tsv"}}});
 
   if (!input.fh.empty()) {
-    if (table1) {
-      if (table1->widget().exists()) {
-        focus_out_of(table1->widget());
-        table1->destroy_table();
-      }
-      table1.reset();
-      interp.update_idletasks();
-    }
-    clear_text();
-    frame_borde4.grid_remove();
+    clear_last_choice();
 
     SplitPath split = split_chosen_path(input.fh);
     input.path = std::move(split.path);
@@ -69,20 +60,7 @@ void GUI::open() {
     const InputKind kind = input_kind_of(input.filename);
     if (kind != InputKind::other) {
       LoadOutcome outcome = load_chosen(kind);
-      if (!outcome.table) {
-        if (after(outcome, input.format) == AfterRefusal::box_and_reset) {
-          desktop->show_error(interp, message_of(outcome));
-        }
-        load_reset();
-        update_min_size();
-        // Closing the window while the file loaded ends the program.
-        if (const auto* stopped = std::get_if<LoadStopped>(&outcome.refusal); stopped && stopped->closing) {
-          desktop->end_program(interp, 0);
-          return;
-        }
-        keep_keyboard_focus();
-        return;
-      }
+      if (!outcome.table) return refuse_load(outcome);
       table1 = std::move(outcome.table);
       place_table();
     }
@@ -102,6 +80,31 @@ LoadOutcome GUI::load_chosen(InputKind kind) {
   if (!opened.file) return LoadOutcome::refused(std::move(opened.refusal));
   if (kind == InputKind::discrete) return load_discrete(opened.file->stream());
   return load_continuous(opened.file->stream(), opened.file->size());
+}
+
+void GUI::clear_last_choice() {
+  if (table1) {
+    if (table1->widget().exists()) {
+      focus_out_of(table1->widget());
+      table1->destroy_table();
+    }
+    table1.reset();
+    interp.update_idletasks();
+  }
+  clear_text();
+  frame_borde4.grid_remove();
+}
+
+void GUI::refuse_load(const LoadOutcome& outcome) {
+  if (after(outcome, input.format) == AfterRefusal::box_and_reset) desktop->show_error(interp, message_of(outcome));
+  load_reset();
+  update_min_size();
+  // Closing the window while the file loaded ends the program.
+  if (const auto* stopped = std::get_if<LoadStopped>(&outcome.refusal); stopped && stopped->closing) {
+    desktop->end_program(interp, 0);
+    return;
+  }
+  keep_keyboard_focus();
 }
 
 void GUI::load_reset() {

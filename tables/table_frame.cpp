@@ -139,7 +139,10 @@ void TableFrame::create_scrollable_area() {
     update_scroll_region();
     return std::string();
   });
+  bind_wheel_and_keys();
+}
 
+void TableFrame::bind_wheel_and_keys() {
   // One binding tag for the canvas, the strips and every pool widget: the
   // wheel anywhere over the table moves the view, the keys move the focus.
   bind_tag_ = "VelutraGrid" + std::to_string(id_);
@@ -437,6 +440,12 @@ void TableFrame::fill() {
       }
     }
   }
+  fill_headers(row_at, col_at, x0, y0);
+  keep_focus();
+}
+
+void TableFrame::fill_headers(const std::vector<std::size_t>& row_at, const std::vector<std::size_t>& col_at,
+                              long long x0, long long y0) {
   for (std::size_t b = 0; b < pool_cols_; ++b) {
     HeadSlot& h = col_slots_[b];
     const std::size_t j = col_at[b];
@@ -465,7 +474,6 @@ void TableFrame::fill() {
     place(h.label, h.placed,
           {pad_, static_cast<int>(rows_.offset(i) - y0) + pad_, head_w_ - 2 * pad_, row_h_[i] - 2 * pad_, true});
   }
-  keep_focus();
 }
 
 void TableFrame::show_cell(CellSlot& slot, std::size_t row, std::size_t col, long long x, long long y) {

@@ -163,6 +163,8 @@ class TableFrame : public TableView {
   static constexpr std::size_t kStylesMadeAtOnce = 8192;
 
   void create_scrollable_area();
+  // The wheel, the keys, the focus and the clicks over the whole table.
+  void bind_wheel_and_keys();
   void build_table();
   void check_cell(int row, int col) const;
   std::size_t index(int row, int col) const {
@@ -179,6 +181,10 @@ class TableFrame : public TableView {
   void grow_pool(std::size_t rows, std::size_t cols);
   tk::Widget new_label(const tk::Widget& sheet, std::size_t n, const std::string& background);
   void fill();
+  // The header labels of the cells `row_at` and `col_at` (of each pool place)
+  // show, on sheets whose first cell lies at (x0, y0) of the grid.
+  void fill_headers(const std::vector<std::size_t>& row_at, const std::vector<std::size_t>& col_at, long long x0,
+                    long long y0);
   void show_cell(CellSlot& slot, std::size_t row, std::size_t col, long long x, long long y);
   void place(const tk::Widget& w, Place& placed, const Place& wanted);
   void flush(CellSlot& slot);
