@@ -1,5 +1,6 @@
 #include "tables/table_frame.hpp"
 
+#include "tables/grid_cells.hpp"
 #include "tables/grid_layout.hpp"
 
 #include <algorithm>
@@ -64,9 +65,7 @@ TableFrame::TableFrame(tk::Interp& interp, const std::string& parent, int nrows_
     // Header texts, and the cells, every one empty, editable and plain.
     row_headers = numbered_headers(std::move(options.row_headers), nrows, "Row");
     col_headers = numbered_headers(std::move(options.col_headers), ncols, "Col");
-    texts_ = CellTexts(static_cast<std::size_t>(nrows), static_cast<std::size_t>(ncols));
-    cell_look_.assign(static_cast<std::size_t>(nrows) * static_cast<std::size_t>(ncols), 0);
-    looks_ = {{cell_style, {}, {}}, {"Custom.TEntry", {}, {}}, {"Bold.TEntry", {}, {}}};
+    grid_ = GridCells(static_cast<std::size_t>(nrows), static_cast<std::size_t>(ncols), cell_style);
 
     create_scrollable_area();
     build_table();
@@ -206,7 +205,7 @@ void TableFrame::build_table() {
 
 std::pair<int, int> TableFrame::entry_size(std::uint32_t look, bool bold) {
   // The colour styles differ only in colours: one measure serves them all.
-  const std::string& style = looks_[look].style.empty() ? std::string("TEntry") : looks_[look].style;
+  const std::string& style = grid_.sizing_style(look);
   const auto key = std::make_pair(style, bold);
   const auto known = entry_sizes_.find(key);
   if (known != entry_sizes_.end()) return known->second;
@@ -259,7 +258,8 @@ void TableFrame::measure() {
   const int edge = std::stoi(canvas.cget("-highlightthickness"));
   // The lock changes no size.
   GridSizes sizes =
-      measure_grid({texts_, cell_look_, row_headers, col_headers, ~kLocked}, measures, pad_, max_width_ - 2 * edge);
+      measure_grid({grid_.texts(), grid_.raw_looks(), row_headers, col_headers, ~GridCells::kLocked}, measures, pad_,
+                   max_width_ - 2 * edge);
   col_w_ = std::move(sizes.col_w);
   row_h_ = std::move(sizes.row_h);
   head_w_ = sizes.head_w;
@@ -484,7 +484,7 @@ void TableFrame::show_cell(CellSlot& slot, std::size_t row, std::size_t col, lon
     slot.cell = cell;
     fresh = true;
   }
-  std::string text = shown_cell_text(texts_.at(row, col));
+  std::string text = shown_cell_text(grid_.text(row, col));
   if (fresh || slot.stale || text != slot.text) {
     interp_.set_var(slot.var, Obj(text));
     slot.text = std::move(text);
@@ -498,9 +498,8 @@ void TableFrame::show_cell(CellSlot& slot, std::size_t row, std::size_t col, lon
     slot.touched = false;
   }
 
-  const std::uint32_t raw = cell_look_[cell];
-  const std::uint32_t look = raw & ~kLocked;
-  std::string style = looks_[look].style;
+  const std::uint32_t look = grid_.look_of(cell);
+  std::string style = grid_.look(look).style;
   if (style.empty()) {
     // The position's colour style, set when this table has not yet set it
     // to these colours.
@@ -508,7 +507,8 @@ void TableFrame::show_cell(CellSlot& slot, std::size_t row, std::size_t col, lon
     if (set != styled_.end() && set->second == look) {
       style = position_style(static_cast<int>(row), static_cast<int>(col));
     } else {
-      style = colour_style(interp_, static_cast<int>(row), static_cast<int>(col), looks_[look].fg, looks_[look].bg);
+      style = colour_style(interp_, static_cast<int>(row), static_cast<int>(col), grid_.look(look).fg,
+                           grid_.look(look).bg);
       styled_[cell] = look;
     }
   }
@@ -516,7 +516,7 @@ void TableFrame::show_cell(CellSlot& slot, std::size_t row, std::size_t col, lon
     slot.entry.configure({"-style", style});
     slot.style = std::move(style);
   }
-  const bool locked = (raw & kLocked) != 0;
+  const bool locked = grid_.locked(cell);
   if (locked != slot.locked) {
     slot.entry.state(locked ? "readonly" : "!readonly");
     slot.locked = locked;
@@ -536,7 +536,7 @@ void TableFrame::flush(CellSlot& slot) {
   if (slot.cell == kNone || slot.locked || slot.stale) return;
   std::string now = interp_.get_var(slot.var);
   if (now == slot.text) return;
-  texts_.set(slot.cell / static_cast<std::size_t>(ncols), slot.cell % static_cast<std::size_t>(ncols), now);
+  grid_.set_text(slot.cell / static_cast<std::size_t>(ncols), slot.cell % static_cast<std::size_t>(ncols), now);
   slot.text = std::move(now);
 }
 
@@ -697,11 +697,7 @@ void TableFrame::keep_focus() {
 
 // ---- the cells ----
 
-void TableFrame::check_cell(int row, int col) const {
-  if (row < 0 || row >= nrows || col < 0 || col >= ncols) {
-    throw std::out_of_range("no cell (" + std::to_string(row) + ", " + std::to_string(col) + ")");
-  }
-}
+void TableFrame::check_cell(int row, int col) const { grid_.check_cell(row, col); }
 
 std::string TableFrame::get_cell_value(int row, int col) const {
   check_cell(row, col);
@@ -710,41 +706,33 @@ std::string TableFrame::get_cell_value(int row, int col) const {
     std::string now = interp_.get_var(slot->var);
     if (now != slot->text) return now;
   }
-  return std::string(texts_.at(static_cast<std::size_t>(row), static_cast<std::size_t>(col)));
+  return std::string(grid_.text(static_cast<std::size_t>(row), static_cast<std::size_t>(col)));
+}
+
+void TableFrame::write_cell(int row, int col, std::string_view value) {
+  grid_.set_text(static_cast<std::size_t>(row), static_cast<std::size_t>(col), value);
+  // The widget is given the text again even when it equals what it was last
+  // given: the user may have typed over it since.
+  if (CellSlot* slot = holding(index(row, col))) slot->stale = true;
 }
 
 void TableFrame::set_cell_value(int row, int col, const std::string& value) {
   check_cell(row, col);
-  texts_.set(static_cast<std::size_t>(row), static_cast<std::size_t>(col), value);
-  // The widget is given the text again even when it equals what it was last
-  // given: the user may have typed over it since.
-  if (CellSlot* slot = holding(index(row, col))) slot->stale = true;
+  write_cell(row, col, value);
   schedule();
 }
 
 void TableFrame::set_row(int row, const std::vector<std::string>& values) {
-  if (values.size() != static_cast<std::size_t>(ncols)) {
-    throw std::invalid_argument("El número de valores (" + std::to_string(values.size()) +
-                                ") no coincide con el número de columnas (" + std::to_string(ncols) + ").");
-  }
+  grid_.check_row_values(values.size());
   if (ncols > 0) check_cell(row, 0);
-  for (int k = 0; k < ncols; ++k) {
-    texts_.set(static_cast<std::size_t>(row), static_cast<std::size_t>(k), values[static_cast<std::size_t>(k)]);
-    if (CellSlot* slot = holding(index(row, k))) slot->stale = true;
-  }
+  for (int k = 0; k < ncols; ++k) write_cell(row, k, values[static_cast<std::size_t>(k)]);
   schedule();
 }
 
 void TableFrame::set_col(int col, const std::vector<std::string>& values) {
-  if (values.size() != static_cast<std::size_t>(nrows)) {
-    throw std::invalid_argument("El número de valores (" + std::to_string(values.size()) +
-                                ") no coincide con el número de filas (" + std::to_string(nrows) + ").");
-  }
+  grid_.check_col_values(values.size());
   if (nrows > 0) check_cell(0, col);
-  for (int k = 0; k < nrows; ++k) {
-    texts_.set(static_cast<std::size_t>(k), static_cast<std::size_t>(col), values[static_cast<std::size_t>(k)]);
-    if (CellSlot* slot = holding(index(k, col))) slot->stale = true;
-  }
+  for (int k = 0; k < nrows; ++k) write_cell(k, col, values[static_cast<std::size_t>(k)]);
   schedule();
 }
 
@@ -769,32 +757,17 @@ std::string TableFrame::colour_style(tk::Interp& interp, int row, int col, const
   return style;
 }
 
-std::uint32_t TableFrame::colour_look(const std::string& fg, const std::string& bg) {
-  const auto key = std::make_pair(fg, bg);
-  const auto it = colour_looks_.find(key);
-  if (it != colour_looks_.end()) return it->second;
-  const auto look = static_cast<std::uint32_t>(looks_.size());
-  looks_.push_back({{}, fg, bg});
-  colour_looks_.emplace(key, look);
-  return look;
-}
-
 void TableFrame::set_look(std::size_t cell, std::uint32_t look) {
-  std::uint32_t& raw = cell_look_[cell];
-  const std::uint32_t before = raw & ~kLocked;
-  if (before == look) return;
   // Looks of another style may have another size: the rows and columns are
   // measured again before they are next shown.
-  const auto key = [&](std::uint32_t l) { return looks_[l].style.empty() ? std::string("TEntry") : looks_[l].style; };
-  if (key(before) != key(look)) measured_ = false;
-  raw = (raw & kLocked) | look;
+  if (grid_.set_look(cell, look)) measured_ = false;
   schedule();
 }
 
 void TableFrame::color_cell(int row, int col, const std::string& fg_color, const std::string& bg_color) {
   check_cell(row, col);
   const std::size_t cell = index(row, col);
-  const std::uint32_t look = colour_look(fg_color, bg_color);
+  const std::uint32_t look = grid_.colour_look(fg_color, bg_color);
   set_look(cell, look);
   if (styled_.size() < kStylesMadeAtOnce) {
     // The position's style now, with the other cells coloured by the same
@@ -812,49 +785,40 @@ void TableFrame::color_cell(int row, int col, const std::string& fg_color, const
 }
 
 void TableFrame::color_row(int row, const std::string& fg_color, const std::string& bg_color) {
-  if (row < 0 || row >= nrows) {
-    throw std::invalid_argument("La fila " + std::to_string(row) + " está fuera de rango (0 a " +
-                                std::to_string(nrows - 1) + ").");
-  }
+  grid_.check_row(row);
   for (int col = 0; col < ncols; ++col) color_cell(row, col, fg_color, bg_color);
 }
 
 void TableFrame::color_col(int col, const std::string& fg_color, const std::string& bg_color) {
-  if (col < 0 || col >= ncols) {
-    throw std::invalid_argument("La columna " + std::to_string(col) + " está fuera de rango (0 a " +
-                                std::to_string(ncols - 1) + ").");
-  }
+  grid_.check_col(col);
   for (int row = 0; row < nrows; ++row) color_cell(row, col, fg_color, bg_color);
 }
 
 void TableFrame::lock_cells() {
-  for (std::uint32_t& raw : cell_look_) raw |= kLocked;
+  grid_.lock_all();
   schedule();
 }
 
 void TableFrame::unlock_cells() {
-  for (std::size_t cell = 0; cell < cell_look_.size(); ++cell) {
-    set_look(cell, 1);  // "Custom.TEntry", whatever the table's own cell style
-    cell_look_[cell] &= ~kLocked;
-  }
+  // "Custom.TEntry", whatever the table's own cell style.
+  if (grid_.unlock_all()) measured_ = false;
   schedule();
 }
 
 void TableFrame::set_cell_editable(int row, int col, bool editable) {
   check_cell(row, col);
-  std::uint32_t& raw = cell_look_[index(row, col)];
-  raw = editable ? raw & ~kLocked : raw | kLocked;
+  grid_.set_locked(index(row, col), !editable);
   schedule();
 }
 
 void TableFrame::set_cell_bold(int row, int col) {
   check_cell(row, col);
   settle_style(interp_, "Bold.TEntry", {{"-font", boldFont}});
-  set_look(index(row, col), 2);
+  set_look(index(row, col), GridCells::kBold);
 }
 
 void TableFrame::clear_table() {
-  texts_.clear();
+  grid_.clear_texts();
   for (CellSlot& slot : cells_) slot.stale = true;
   schedule();
 }

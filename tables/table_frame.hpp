@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tables/cell_texts.hpp"
+#include "tables/grid_cells.hpp"
 #include "tables/scroll_axis.hpp"
 #include "tables/table_view.hpp"
 #include "tk/interp.hpp"
@@ -151,13 +152,6 @@ class TableFrame : public TableView {
     std::size_t index = kNone;
     Place placed;
   };
-  // A cell's look: a style of its own name, or (style empty) the position's
-  // colour style with these colours.
-  struct Look {
-    std::string style;
-    std::string fg, bg;
-  };
-  static constexpr std::uint32_t kLocked = 1u << 31;
   // The most colour styles a table makes when its cells are coloured; those
   // of further coloured cells are made when the cells come into view.
   static constexpr std::size_t kStylesMadeAtOnce = 8192;
@@ -171,7 +165,8 @@ class TableFrame : public TableView {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(ncols) + static_cast<std::size_t>(col);
   }
   void set_look(std::size_t cell, std::uint32_t look);
-  std::uint32_t colour_look(const std::string& fg, const std::string& bg);
+  // Writes a cell's text and has the widget showing it take it again.
+  void write_cell(int row, int col, std::string_view value);
 
   // Sizes of each column and row, from the header texts and the cells' looks.
   void measure();
@@ -210,10 +205,7 @@ class TableFrame : public TableView {
   unsigned id_ = 0;
   int pad_ = 1;      // space on each side of a header or cell
   int border_ = 1;   // the header labels' border
-  CellTexts texts_;
-  std::vector<std::uint32_t> cell_look_;  // index into looks_, with kLocked
-  std::vector<Look> looks_;
-  std::map<std::pair<std::string, std::string>, std::uint32_t> colour_looks_;
+  GridCells grid_;  // the cells' texts, looks and locks
   std::map<std::pair<std::string, bool>, std::pair<int, int>> entry_sizes_;
   std::unordered_map<std::size_t, std::uint32_t> styled_;  // colour styles set, by position
   std::string plain_font_;  // an entry's own font, given back when it leaves cell (0, 0)
