@@ -81,11 +81,10 @@ class DiscreteLoadTest : public GuiTest {
     return static_cast<int>(tk::split_list(interp(), gui->container3.winfo("children")).size());
   }
 
-  std::string write(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
+  // In a folder of the test's own: test programs of other builds on the
+  // same machine may be writing files of the same names at the same time.
+  std::string write(const std::string& name, const std::string& text) { return files.write(name, text); }
+  TempFolder files{"velutra-discrete"};
 
   // A widget's place and size against what the canvas shows, whose top left
   // is (0, 0) and whose size is seen().
