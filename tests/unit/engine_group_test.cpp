@@ -64,7 +64,7 @@ TEST(EngineGroup, TheEngineLeadsAGroupOfItsOwnThatOneSignalEnds) {
 
 TEST(EngineGroup, WhatTheEngineLeftRunningEndsWithTheRun) {
   TempFolder folder;
-  const EngineRun run = run_engine(
+  const EngineRun run = run_engine_process(
       {folder.script("engine", "trap '' TERM; sleep 60 & echo $! > \"$(dirname \"$0\")/child.pid\"; exit 0")});
   EXPECT_TRUE(run.succeeded());
   const pid_t child = pid_in(folder, "child.pid");
