@@ -36,11 +36,16 @@ double divergence_term(double a, double b, double zeros, std::size_t pair, ZeroC
   return term;
 }
 
-// Bins for the resampled values of a G test: wide enough for its observed
-// value and for the bulk of a chi-square with its degrees of freedom.
+// Bins for the resampled values of a G test: over its observed value and
+// the bulk of a chi-square with its degrees of freedom (df +- 5 sd, sd =
+// sqrt(2 df)), a little wider, from 0 while that bulk comes near 0. A table
+// of many types has its resampled G far from 0, where bins from 0 would put
+// them all in one.
 Histogram histogram_for(const GTest& g) {
-  const double df = std::max(1, g.df);
-  return Histogram(std::max(1.25 * g.G, df + 5.0 * std::sqrt(2.0 * df) + 1.0), 50);
+  const double df = std::max(1, g.df), sd = std::sqrt(2.0 * df);
+  const double lower = std::min(g.G, df - 5.0 * sd), upper = std::max(g.G, df + 5.0 * sd + 1.0);
+  const double pad = 0.05 * (upper - lower);
+  return Histogram(std::max(0.0, lower - pad), upper + pad, 50);
 }
 
 // Two sums are taken as equal when they differ by rounding only.

@@ -8,7 +8,7 @@
 
 #include "engine/randomization.hpp"
 #include "engine/summary.hpp"
-#include "engine/summary_picture.hpp"
+#include "engine/figures/summary_figures.hpp"
 #include "engine/run_set.hpp"
 
 namespace velutra::engine {
@@ -112,12 +112,13 @@ int engine_main(const std::vector<std::string>& args, const OpenResults& open_re
     const auto* discrete = std::get_if<DiscreteTable>(&input);
     const ProgressReport progress(out, discrete ? (discrete->has_premating() ? 2 : 1)
                                                 : (std::get<ContinuousData>(input).format == 4 ? 3 : 1));
-    std::string text, picture;
+    std::string text;
+    figures::Page figure;
     Producer resampled;
     if (auto* table = std::get_if<DiscreteTable>(&input)) {
       DiscreteResults r = analyse_discrete(*table, options);
       text = discrete_summary(settings, *table, r);
-      picture = discrete_picture(settings, *table, r);
+      figure = figures::discrete_figures(settings, *table, r);
       resampled = [r = std::move(r), premating = table->has_premating()](const ChunkSink& sink) {
         write_resampled(sink, premating ? std::vector<ResampledColumn>{{"G random mating", &r.random_mating.resampled_values},
                                                                        {"G isolation", &r.isolation.resampled_values},
@@ -128,7 +129,7 @@ int engine_main(const std::vector<std::string>& args, const OpenResults& open_re
       const auto& data = std::get<ContinuousData>(input);
       ContinuousResults r = analyse_continuous(data, settings.normalize, options);
       text = continuous_summary(settings, data, r);
-      picture = continuous_picture(settings, data, r);
+      figure = figures::continuous_figures(settings, data, r);
       resampled = [r = std::move(r), format = data.format](const ChunkSink& sink) {
         write_resampled(sink, format == 4 ? std::vector<ResampledColumn>{{"r", &r.resampled_r},
                                                                          {"S females", &r.resampled_female_S},
@@ -139,7 +140,9 @@ int engine_main(const std::vector<std::string>& args, const OpenResults& open_re
 
     std::vector<std::pair<contract::RunFile, Producer>> files;
     if (settings.rdistrib) files.emplace_back(contract::RunFile::resampled, resampled);
-    files.emplace_back(contract::RunFile::figure_svg, [&picture](const ChunkSink& sink) { sink(picture); });
+    files.emplace_back(contract::RunFile::figure_svg, [&figure](const ChunkSink& sink) { figures::write_svg(figure, sink); });
+    files.emplace_back(contract::RunFile::figure_pdf, [&figure](const ChunkSink& sink) { figures::write_pdf(figure, sink); });
+    files.emplace_back(contract::RunFile::figure_png, [&figure](const ChunkSink& sink) { figures::write_png(figure, sink); });
     files.emplace_back(contract::RunFile::summary, [&text](const ChunkSink& sink) { sink(text); });
     return leave_files(results, settings.file, files, out, err);
   } catch (const std::bad_alloc&) {

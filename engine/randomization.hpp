@@ -171,18 +171,19 @@ Acc run_blocks(long iterations, int threads, Stream stream, const Acc& zero, Mak
   return total;
 }
 
-// Resampled values of a statistic in bins of equal width over [0, top);
-// the last bin also holds every value above. Its size is fixed whatever the
-// number of iterations, and sums of counts do not depend on their order.
+// Resampled values of a statistic in bins of equal width over [bottom,
+// top); the first bin also holds every value below, the last every value
+// above. Its size is fixed whatever the number of iterations, and sums of
+// counts do not depend on their order.
 struct Histogram {
-  double top = 0;
+  double bottom = 0, top = 0;
   std::vector<std::int64_t> bins;
 
   Histogram() = default;
-  Histogram(double upper, std::size_t count) : top(upper), bins(count, 0) {}
+  Histogram(double lower, double upper, std::size_t count) : bottom(lower), top(upper), bins(count, 0) {}
   void add(double v) {
     if (bins.empty()) return;
-    const double at = v > 0.0 ? v / top * static_cast<double>(bins.size()) : 0.0;
+    const double at = v > bottom ? (v - bottom) / (top - bottom) * static_cast<double>(bins.size()) : 0.0;
     ++bins[at < static_cast<double>(bins.size()) ? static_cast<std::size_t>(at) : bins.size() - 1];
   }
   Histogram& operator+=(const Histogram& o) {

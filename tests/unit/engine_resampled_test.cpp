@@ -1,17 +1,13 @@
-// The picture beside the summary and the resampled statistics behind it.
+// The resampled statistics behind the figures.
 #include <gtest/gtest.h>
 
 #include <numeric>
 
-#include "engine/summary_picture.hpp"
+#include "engine/continuous_analysis.hpp"
 #include "engine_tables.hpp"
 
 namespace velutra::engine {
 namespace {
-
-Settings settings_for(const std::string& file) {
-  return std::get<Settings>(parse_command_line({"-path", "/d/", "-input", file}));
-}
 
 DiscreteResults analysed(const DiscreteTable& t, long iterations, int threads, bool keep) {
   AnalysisOptions o;
@@ -60,35 +56,6 @@ TEST(ResampledStatistics, HistogramsHoldEveryIterationAndValuesOnlyWhenAsked) {
   ASSERT_EQ(r.resampled_r.size(), 500u);
   EXPECT_EQ(r.resampled_female_S.size(), 500u);
   for (double v : r.resampled_r) EXPECT_LE(std::fabs(v), 1.0 + 1e-12);
-}
-
-TEST(SummaryPicture, PlainSvgWithTheInputsTextEscaped) {
-  EXPECT_EQ(xml_escaped("a<b>&\"c'\x01"), "a&lt;b&gt;&amp;&quot;c&apos;?");
-  const std::string file = "<m&n> \"x\".txt";
-  DiscreteTable t = testing::format2_table();
-  t.female_names = {"<T1>", "T&2"};
-  const std::string svg = discrete_picture(settings_for(file), t, analysed(t, 300, 2, false));
-  EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
-  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
-  EXPECT_NE(svg.find("&lt;m&amp;n&gt; &quot;x&quot;.txt: 78 matings"), std::string::npos);
-  EXPECT_NE(svg.find(">&lt;T1&gt;</text>"), std::string::npos);
-  EXPECT_EQ(svg.find("<m&n>"), std::string::npos);
-  EXPECT_EQ(svg.find("<T1>"), std::string::npos);
-  EXPECT_NE(svg.find("Sexual isolation: G = "), std::string::npos);
-  EXPECT_NE(svg.find(">30</text>"), std::string::npos);  // a count in its cell
-  // Nothing a viewer would fetch or run.
-  for (const char* absent : {"<script", "href", "<image", "<foreignObject"}) EXPECT_EQ(svg.find(absent), std::string::npos);
-
-  ContinuousData d;
-  d.format = 5;
-  d.mated_females = {1, 2, 3, 4};
-  d.mated_males = {2, 2, 2, 2};  // no variation: no line, no failure
-  AnalysisOptions o;
-  o.iterations = 50;
-  const std::string flat = continuous_picture(settings_for("f&.csv"), d, analyse_continuous(d, false, o));
-  EXPECT_NE(flat.find("f&amp;.csv: 4 mated pairs"), std::string::npos);
-  EXPECT_EQ(flat.find("nan"), std::string::npos);
-  EXPECT_EQ(flat.find("inf"), std::string::npos);
 }
 
 }  // namespace
