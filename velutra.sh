@@ -26,13 +26,16 @@ case "$mode" in
 esac
 build_dir=${VELUTRA_BUILD_DIR:-build}
 
-# What building and running need; the tests add GoogleTest, an X server of
-# their own, xauth for the programs they start on it, and the checkers of the
-# desktop entry and of the manual pages (man-db's man renders them).
-packages=(g++ cmake make pkg-config tcl-dev tk-dev libx11-dev libeigen3-dev fonts-tlwg-purisa)
+# What building and running need (the engine draws its figures with cairo
+# and Pango and writes its workbook with libxlsxwriter); the tests add
+# GoogleTest, an X server of their own, xauth for the programs they start on
+# it, the checkers of the desktop entry and of the manual pages (man-db's man
+# renders them), and openpyxl to read the workbook back.
+packages=(g++ cmake make pkg-config tcl-dev tk-dev libx11-dev libeigen3-dev libcairo2-dev libpango1.0-dev libpng-dev
+  libxlsxwriter-dev fonts-tlwg-purisa)
 configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF)
 if [ "$mode" = test ]; then
-  packages+=(libgtest-dev libgmock-dev xvfb xauth desktop-file-utils man-db)
+  packages+=(libgtest-dev libgmock-dev xvfb xauth desktop-file-utils man-db python3-openpyxl)
   # The benchmarks are built with the tests, so they keep building.
   configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVELUTRA_BENCH=ON)
 fi

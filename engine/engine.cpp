@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <new>
 
 #include "engine/randomization.hpp"
 #include "engine/summary.hpp"
+#include "engine/continuous_models.hpp"
 #include "engine/figures/summary_figures.hpp"
+#include "engine/model_fit.hpp"
+#include "engine/result_files.hpp"
 #include "engine/run_set.hpp"
 
 namespace velutra::engine {
@@ -47,13 +51,17 @@ void write_resampled(const ChunkSink& sink, const std::vector<ResampledColumn>& 
   sink(chunk);
 }
 
-// Writes the run's files as one set and reports them.
-int leave_files(const ResultsFolder& folder, const std::string& input_file,
+using Outputs = std::function<std::optional<std::string>(RunSet&)>;
+
+// Writes the run's files as one set and reports them: `outputs` (the
+// figures and tables), then `files`.
+int leave_files(const ResultsFolder& folder, const std::string& input_file, const Outputs& outputs,
                 const std::vector<std::pair<contract::RunFile, Producer>>& files, std::ostream& out,
                 std::ostream& err) {
   RunSet set(folder, input_file);
   std::optional<std::string> failed;
   if (!set.problem().empty()) failed = set.problem();
+  if (!failed) failed = outputs(set);
   for (const auto& [kind, produce] : files) {
     if (!failed) failed = set.write(kind, produce);
   }
@@ -113,13 +121,20 @@ int engine_main(const std::vector<std::string>& args, const OpenResults& open_re
     const ProgressReport progress(out, discrete ? (discrete->has_premating() ? 2 : 1)
                                                 : (std::get<ContinuousData>(input).format == 4 ? 3 : 1));
     std::string text;
-    figures::Page figure;
+    Outputs outputs;
     Producer resampled;
     if (auto* table = std::get_if<DiscreteTable>(&input)) {
-      DiscreteResults r = analyse_discrete(*table, options);
+      auto held = std::make_shared<const DiscreteResults>(analyse_discrete(*table, options));
+      const DiscreteResults& r = *held;
       text = discrete_summary(settings, *table, r);
-      figure = figures::discrete_figures(settings, *table, r);
-      resampled = [r = std::move(r), premating = table->has_premating()](const ChunkSink& sink) {
+      outputs = [&, held, page = figures::discrete_figures(settings, *table, r),
+                 models = fit_discrete_models(*table, settings)](RunSet& set) {
+        const FileStamp stamp = stamp_of(input_path(settings), settings.file);
+        if (auto failed = write_figures(set, page, stamp)) return failed;
+        return write_tables(set, discrete_tables(settings, *table, *held, models), stamp);
+      };
+      resampled = [held, premating = table->has_premating()](const ChunkSink& sink) {
+        const DiscreteResults& r = *held;
         write_resampled(sink, premating ? std::vector<ResampledColumn>{{"G random mating", &r.random_mating.resampled_values},
                                                                        {"G isolation", &r.isolation.resampled_values},
                                                                        {"G selection", &r.selection.resampled_values}}
@@ -127,10 +142,17 @@ int engine_main(const std::vector<std::string>& args, const OpenResults& open_re
       };
     } else {
       const auto& data = std::get<ContinuousData>(input);
-      ContinuousResults r = analyse_continuous(data, settings.normalize, options);
+      auto held = std::make_shared<const ContinuousResults>(analyse_continuous(data, settings.normalize, options));
+      const ContinuousResults& r = *held;
       text = continuous_summary(settings, data, r);
-      figure = figures::continuous_figures(settings, data, r);
-      resampled = [r = std::move(r), format = data.format](const ChunkSink& sink) {
+      outputs = [&, held, page = figures::continuous_figures(settings, data, r),
+                 models = fit_continuous_models(data, settings)](RunSet& set) {
+        const FileStamp stamp = stamp_of(input_path(settings), settings.file);
+        if (auto failed = write_figures(set, page, stamp)) return failed;
+        return write_tables(set, continuous_tables(settings, data, *held, models), stamp);
+      };
+      resampled = [held, format = data.format](const ChunkSink& sink) {
+        const ContinuousResults& r = *held;
         write_resampled(sink, format == 4 ? std::vector<ResampledColumn>{{"r", &r.resampled_r},
                                                                          {"S females", &r.resampled_female_S},
                                                                          {"S males", &r.resampled_male_S}}
@@ -140,11 +162,8 @@ int engine_main(const std::vector<std::string>& args, const OpenResults& open_re
 
     std::vector<std::pair<contract::RunFile, Producer>> files;
     if (settings.rdistrib) files.emplace_back(contract::RunFile::resampled, resampled);
-    files.emplace_back(contract::RunFile::figure_svg, [&figure](const ChunkSink& sink) { figures::write_svg(figure, sink); });
-    files.emplace_back(contract::RunFile::figure_pdf, [&figure](const ChunkSink& sink) { figures::write_pdf(figure, sink); });
-    files.emplace_back(contract::RunFile::figure_png, [&figure](const ChunkSink& sink) { figures::write_png(figure, sink); });
     files.emplace_back(contract::RunFile::summary, [&text](const ChunkSink& sink) { sink(text); });
-    return leave_files(results, settings.file, files, out, err);
+    return leave_files(results, settings.file, outputs, files, out, err);
   } catch (const std::bad_alloc&) {
     err << "Velutra: not enough memory for this analysis\n";
   } catch (const std::exception& e) {

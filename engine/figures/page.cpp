@@ -48,6 +48,14 @@ std::optional<std::string> write_pdf(const Page& page, const ByteSink& sink) {
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(to_sink, const_cast<ByteSink*>(&sink), page.width, page.height);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, page.title.c_str());
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "VelutraDesk");
+  if (page.made != 0) {
+    std::tm utc{};
+    gmtime_r(&page.made, &utc);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date);
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_MOD_DATE, date);
+  }
   draw_on(surface, page, Surface::pdf);
   return finished(surface, "PDF figure");
 }

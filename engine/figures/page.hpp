@@ -3,6 +3,7 @@
 // SVG, the PDF and the PNG show the same picture.
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ enum class Surface { svg, pdf, png };
 struct Page {
   double width = kColumnWidth, height = 0;  // points
   std::string title;                        // the PDF's title
+  std::time_t made = 0;                     // the PDF's date; 0: now
   // Draws the whole page on a canvas whose units are points.
   std::function<void(Canvas&, Surface)> draw;
 };

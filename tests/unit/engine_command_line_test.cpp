@@ -119,7 +119,9 @@ TEST_F(EngineRun, WritesTheSummaryBesideNothingElse) {
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(results())) left.push_back(e.path().filename());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"VTSummary_format2.txt.out", "VTSummary_format2.txt.svg"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"VTSummary_format2.txt.out", "VTSummary_format2.txt.pdf",
+                                            "VTSummary_format2.txt.png", "VTSummary_format2.txt.svg",
+                                            "VTTables_format2.txt", "VTTables_format2.txt.xlsx"}));
   // The resampled statistics only when asked for, one row per iteration.
   ASSERT_EQ(run(window_args("format2.txt", {"-numiter", "300", "-rdistrib", "1"})).status, kDone);
   const std::string rows = folder.read("VLT_Results/VTRandom_format2.txt.tsv");
@@ -220,9 +222,10 @@ TEST_F(EngineRun, UnwritableResultsKeepTheOldSummary) {
   EXPECT_EQ(summary("format2.txt"), old);
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(results())) ++entries;
-  // format2's summary and picture and the folder in format3's way: format3's
-  // picture stays out with its summary, and no staging folder is left.
-  EXPECT_EQ(entries, 3u);
+  // format2's summary, figures, workbook and tables and the folder in
+  // format3's way: format3's files stay out with its summary, and no
+  // staging folder is left.
+  EXPECT_EQ(entries, 7u);
 
   // The results folder's name taken by a file.
   TempFolder other{"velutra-engine"};

@@ -98,7 +98,7 @@ TEST_F(EngineProcess, FailedWriteKeepsTheOldSummary) {
   EXPECT_EQ(folder.read("VLT_Results/VTSummary_" + input + ".out"), old);
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder / "VLT_Results")) ++entries;
-  EXPECT_EQ(entries, 2u);  // the summary and its picture, as they were
+  EXPECT_EQ(entries, 6u);  // the summary, its figures and tables, as they were
 
   if (geteuid() != 0) {  // permissions do not bind the superuser
     // A results folder the user cannot write: the summary goes to the data folder.

@@ -1,0 +1,31 @@
+// The figures and the tables of a run as files of its run set: the page of
+// figures as SVG, PDF and a 300-dpi PNG, the tables as a workbook and as a
+// folder of CSV files.
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/figures/page.hpp"
+#include "engine/result_tables.hpp"
+#include "engine/run_set.hpp"
+
+namespace velutra::engine {
+
+// What the PDF and the workbook say of themselves: their title (the input
+// file's name) and the date they give as made. That date is the input
+// file's last change, so the same input and settings give the same files
+// byte for byte, as they give the same summary.
+struct FileStamp {
+  std::string title;
+  std::time_t made = 0;  // 0: now
+};
+FileStamp stamp_of(const std::string& input_path, const std::string& title);
+
+// Each gives the message of what failed, or nothing.
+std::optional<std::string> write_figures(RunSet& set, const figures::Page& page, const FileStamp& stamp);
+std::optional<std::string> write_tables(RunSet& set, const std::vector<ResultTable>& tables, const FileStamp& stamp);
+
+}  // namespace velutra::engine
