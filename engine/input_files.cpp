@@ -40,6 +40,7 @@ std::variant<DiscreteTable, ContinuousData, InputError> read_continuous_file(std
   cells.format = *read.format;
   cells.rows = std::move(read.rows);
   cells.first_row = 7;
+  cells.trait_row = std::move(read.trait_row);
   auto data = continuous_data_from(cells, file);
   if (auto* e = std::get_if<InputError>(&data)) return *e;
   return std::get<ContinuousData>(std::move(data));

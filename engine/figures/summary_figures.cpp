@@ -135,26 +135,19 @@ Page discrete_figures(const Settings& settings, const DiscreteTable& t, const Di
   return page;
 }
 
-std::string trait_title(const std::string& sex, const TraitName& trait) {
-  if (trait.name.empty()) return sex + " trait";
-  return sex + " " + trait.name + (trait.unit.empty() ? "" : " (" + trait.unit + ")");
+std::string trait_title(const std::string& sex, const std::string& trait, const std::string& unit) {
+  std::string name = trait.empty() ? "trait" : trait;
+  if (sex.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return (sex.empty() ? "" : sex + " ") + name + (unit.empty() ? "" : " (" + unit + ")");
 }
 
 namespace {
-
-// "Body length (mm)": the trait alone, for the axis both sexes share.
-std::string shared_title(const TraitName& trait) {
-  if (trait.name.empty()) return "Trait";
-  std::string name = trait.name;
-  if (name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
-  return name + (trait.unit.empty() ? "" : " (" + trait.unit + ")");
-}
 
 struct ContinuousPage {
   Frame frame;
   ContinuousData data;  // as analysed: in standard units after -normalize
   ContinuousResults r;
-  TraitName trait;
+  std::string unit;  // "standard units" after -normalize
   double top = 0, panel = 0;
 };
 
@@ -170,8 +163,8 @@ void draw_continuous(const ContinuousPage& p, Canvas& c) {
   ScatterData sd;
   sd.female = &d.mated_females;
   sd.male = &d.mated_males;
-  sd.x_title = trait_title("Female", p.trait);
-  sd.y_title = trait_title("Male", p.trait);
+  sd.x_title = trait_title("Female", d.trait, p.unit);
+  sd.y_title = trait_title("Male", d.trait, p.unit);
   if (r.correlation_measured && r.female_sd > 0) {
     sd.has_line = true;
     sd.slope = r.r * r.male_sd / r.female_sd;
@@ -193,14 +186,14 @@ void draw_continuous(const ContinuousPage& p, Canvas& c) {
   for (std::size_t k = 0; k < sexes.size(); ++k) {
     const double y = p.top + each * static_cast<double>(k);
     draw_panel_heading(c, right_x, y, right_w, k == 0 ? "B" : "C", sexes[k].sex, f.s);
-    draw_sex_values(c, {right_x, y + heading, right_w, each - heading}, sexes[k], axis, shared_title(p.trait), f.s);
+    draw_sex_values(c, {right_x, y + heading, right_w, each - heading}, sexes[k], axis, trait_title("", d.trait, p.unit),
+                    f.s);
   }
 }
 
 }  // namespace
 
-Page continuous_figures(const Settings& settings, const ContinuousData& data, const ContinuousResults& r,
-                        const TraitName& trait) {
+Page continuous_figures(const Settings& settings, const ContinuousData& data, const ContinuousResults& r) {
   auto p = std::make_shared<ContinuousPage>();
   p->frame = frame_of(1.0, printable(settings.file) + ": " + std::to_string(r.pairs) + " mated pairs",
                       whole(r.iterations) + " permutations of each test; significance level " + alpha_text(settings));
@@ -210,10 +203,7 @@ Page continuous_figures(const Settings& settings, const ContinuousData& data, co
   p->r.resampled_r.clear();
   p->r.resampled_female_S.clear();
   p->r.resampled_male_S.clear();
-  p->trait = trait;
-  if (r.normalized) {
-    p->trait.unit = "standard units";
-  }
+  p->unit = r.normalized ? "standard units" : data.unit;
   Measure measure;
   const Canvas& c = measure.canvas();
   const Frame& f = p->frame;

@@ -17,17 +17,13 @@
 
 namespace velutra::engine::figures {
 
-// The trait a continuous file measures and its unit, as the file names
-// them; empty when it does not.
-struct TraitName {
-  std::string name, unit;
-};
-
 Page discrete_figures(const Settings& settings, const DiscreteTable& table, const DiscreteResults& r);
-Page continuous_figures(const Settings& settings, const ContinuousData& data, const ContinuousResults& r,
-                        const TraitName& trait = {});
+// The axes are titled with the trait and its unit where the file names
+// them.
+Page continuous_figures(const Settings& settings, const ContinuousData& data, const ContinuousResults& r);
 
-// Axis titles: "Female body length (mm)", or "Female trait" without a name.
-std::string trait_title(const std::string& sex, const TraitName& trait);
+// Axis titles: "Female body length (mm)", or "Female trait" without a name;
+// with an empty `sex`, "Body length (mm)" or "Trait".
+std::string trait_title(const std::string& sex, const std::string& trait, const std::string& unit);
 
 }  // namespace velutra::engine::figures
