@@ -129,9 +129,8 @@ int engine_main(const std::vector<std::string>& args, const OpenResults& open_re
       text = discrete_summary(settings, *table, r);
       outputs = [&, held, page = figures::discrete_figures(settings, *table, r),
                  models = fit_discrete_models(*table, settings)](RunSet& set) {
-        const FileStamp stamp = stamp_of(input_path(settings), settings.file);
-        if (auto failed = write_figures(set, page, stamp)) return failed;
-        return write_tables(set, discrete_tables(settings, *table, *held, models), stamp);
+        return write_outputs(set, page, discrete_tables(settings, *table, *held, models),
+                             stamp_of(input_path(settings), settings.file));
       };
       resampled = [held, premating = table->has_premating()](const ChunkSink& sink) {
         const DiscreteResults& r = *held;
@@ -147,9 +146,8 @@ int engine_main(const std::vector<std::string>& args, const OpenResults& open_re
       text = continuous_summary(settings, data, r);
       outputs = [&, held, page = figures::continuous_figures(settings, data, r),
                  models = fit_continuous_models(data, settings)](RunSet& set) {
-        const FileStamp stamp = stamp_of(input_path(settings), settings.file);
-        if (auto failed = write_figures(set, page, stamp)) return failed;
-        return write_tables(set, continuous_tables(settings, data, *held, models), stamp);
+        return write_outputs(set, page, continuous_tables(settings, data, *held, models),
+                             stamp_of(input_path(settings), settings.file));
       };
       resampled = [held, format = data.format](const ChunkSink& sink) {
         const ContinuousResults& r = *held;

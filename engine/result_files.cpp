@@ -2,25 +2,50 @@
 
 #include <sys/stat.h>
 
+#include <exception>
+#include <future>
+#include <new>
+
 #include "engine/table_files.hpp"
 
 namespace velutra::engine {
 namespace {
 
 using contract::RunFile;
+using Failure = std::optional<std::string>;
 
-// A figure writer's own failure (cairo's, libpng's) fails the file as a
-// failed write does.
-std::optional<std::string> write_figure(RunSet& set, RunFile kind, const figures::Page& page,
-                                        std::optional<std::string> (*writer)(const figures::Page&, const figures::ByteSink&)) {
-  std::optional<std::string> drawn;
-  const std::optional<std::string> written =
-      set.write(kind, [&](const ChunkSink& sink) { drawn = writer(page, sink); });
-  return written ? written : drawn;
+// A figure file made in memory (at most a few MB: every figure file is
+// kept under 2 MB) with the writer's own failure, if any.
+struct Drawn {
+  std::string bytes;
+  Failure failed;
+};
+
+// `work` on a thread of its own; what it throws comes back as its failure.
+template <class Work>
+std::future<Drawn> on_a_thread(Work work) {
+  return std::async(std::launch::async, [work]() -> Drawn {
+    try {
+      return work();
+    } catch (const std::bad_alloc&) {
+      return {{}, std::string("not enough memory")};
+    } catch (const std::exception& e) {
+      return {{}, std::string(e.what())};
+    }
+  });
 }
 
-std::optional<std::string> write_png_300(const figures::Page& page, const figures::ByteSink& sink) {
-  return figures::write_png(page, sink, 300);
+Drawn drawn(Failure (*writer)(const figures::Page&, const figures::ByteSink&), const figures::Page& page) {
+  Drawn d;
+  d.failed = writer(page, [&d](std::string_view chunk) { d.bytes.append(chunk); });
+  return d;
+}
+
+Failure drawn_png(const figures::Page& page, const figures::ByteSink& sink) { return figures::write_png(page, sink, 300); }
+
+Failure put(RunSet& set, RunFile kind, const Drawn& d) {
+  if (d.failed) return d.failed;
+  return set.write(kind, [&d](const ChunkSink& sink) { sink(d.bytes); });
 }
 
 }  // namespace
@@ -30,24 +55,34 @@ FileStamp stamp_of(const std::string& input_path, const std::string& title) {
   return {title, ::stat(input_path.c_str(), &st) == 0 ? st.st_mtime : 0};
 }
 
-std::optional<std::string> write_figures(RunSet& set, const figures::Page& figure, const FileStamp& stamp) {
+Failure write_outputs(RunSet& set, const figures::Page& figure, const std::vector<ResultTable>& tables,
+                      const FileStamp& stamp) {
   figures::Page page = figure;
   page.title = stamp.title;
   page.made = stamp.made;
-  if (auto failed = write_figure(set, RunFile::figure_svg, page, figures::write_svg)) return failed;
-  if (auto failed = write_figure(set, RunFile::figure_pdf, page, figures::write_pdf)) return failed;
-  return write_figure(set, RunFile::figure_png, page, write_png_300);
-}
-
-std::optional<std::string> write_tables(RunSet& set, const std::vector<ResultTable>& tables, const FileStamp& stamp) {
-  for (const ResultTable& t : tables) {
-    if (auto failed = set.write_in(RunFile::tables, t.file_name(), [&t](const ChunkSink& sink) { write_csv(t, sink); })) {
-      return failed;
-    }
-  }
   // libxlsxwriter writes to a file of its own naming: the staged file's path.
-  if (auto failed = write_workbook(tables, set.path_for(RunFile::workbook), stamp.title, stamp.made)) return failed;
-  return set.finish_path(RunFile::workbook);
+  const std::string book_path = set.path_for(RunFile::workbook);
+  auto book = on_a_thread([&]() -> Drawn { return {{}, write_workbook(tables, book_path, stamp.title, stamp.made)}; });
+  // The SVG names what it holds by numbers cairo counts across the whole
+  // process: drawn while nothing else draws, it comes out the same on
+  // every run.
+  const Drawn svg_file = drawn(figures::write_svg, page);
+  auto png = on_a_thread([&] { return drawn(drawn_png, page); });
+  auto pdf = on_a_thread([&] { return drawn(figures::write_pdf, page); });
+  Failure failed;
+  for (const ResultTable& t : tables) {
+    if (failed) break;
+    failed = set.write_in(RunFile::tables, t.file_name(), [&t](const ChunkSink& sink) { write_csv(t, sink); });
+  }
+  // Every thread is waited for, whatever failed: they read the page and
+  // the tables.
+  const Drawn pdf_file = pdf.get(), png_file = png.get(), book_file = book.get();
+  if (!failed) failed = put(set, RunFile::figure_svg, svg_file);
+  if (!failed) failed = put(set, RunFile::figure_pdf, pdf_file);
+  if (!failed) failed = put(set, RunFile::figure_png, png_file);
+  if (!failed) failed = book_file.failed;
+  if (!failed) failed = set.finish_path(RunFile::workbook);
+  return failed;
 }
 
 }  // namespace velutra::engine

@@ -24,8 +24,11 @@ struct FileStamp {
 };
 FileStamp stamp_of(const std::string& input_path, const std::string& title);
 
-// Each gives the message of what failed, or nothing.
-std::optional<std::string> write_figures(RunSet& set, const figures::Page& page, const FileStamp& stamp);
-std::optional<std::string> write_tables(RunSet& set, const std::vector<ResultTable>& tables, const FileStamp& stamp);
+// Writes them all into `set`. The workbook, which takes longest, the PDF
+// and the PNG are made on threads of their own while the SVG and the CSV
+// files are written; the page and the tables are only read. Gives the
+// message of the first thing that failed, or nothing.
+std::optional<std::string> write_outputs(RunSet& set, const figures::Page& page, const std::vector<ResultTable>& tables,
+                                         const FileStamp& stamp);
 
 }  // namespace velutra::engine

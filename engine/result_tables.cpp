@@ -153,16 +153,13 @@ ResultTable type_frequencies(const DiscreteTable& t, const DiscreteResults& r) {
                 std::move(rows));
 }
 
-// Every pair, the female type first; the summary's columns, then each
-// type on its own for sorting and filtering.
+// Every pair, the female type first.
 ResultTable pair_indices(const DiscreteTable& t, const DiscreteResults& r) {
   const bool premating = t.has_premating();
   std::vector<std::string> head{"Pair", "Count", "f_ij", "PTI", "p(PTI)", "Holm", "PSI", "p(PSI)", "Holm"};
   if (premating) {
     for (const char* h : {"PSS", "p(PSS)", "Holm"}) head.push_back(h);
   }
-  head.push_back("Female type");
-  head.push_back("Male type");
   ResultTable out{"Pair indices", std::move(head), r.pairs.size(), {}};
   out.row = [&t, &r, premating](std::size_t k, Cells& cells) {
     cells.clear();
@@ -178,8 +175,6 @@ ResultTable pair_indices(const DiscreteTable& t, const DiscreteResults& r) {
       cells.push_back(Cell::p(x->p));
       cells.push_back(Cell::p(x->p_holm));
     }
-    cells.push_back(Cell::label(t.female_name(i)));
-    cells.push_back(Cell::label(t.male_name(j)));
   };
   return out;
 }

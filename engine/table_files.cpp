@@ -1,6 +1,10 @@
 #include "engine/table_files.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <charconv>
@@ -165,10 +169,38 @@ void Workbook::add_sheet(const ResultTable& t, const std::string& name, std::siz
   }
 }
 
+// libxlsxwriter prints its own lines on standard error when a write
+// fails; the engine says what failed in one line of its own, so they are
+// sent nowhere while the workbook is written. Nothing else of the engine
+// writes there meanwhile.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 }  // namespace
 
 std::optional<std::string> write_workbook(const std::vector<ResultTable>& tables, const std::string& path,
                                           const std::string& title, std::time_t made) {
+  const QuietStandardError quiet;
   std::size_t cells = 0;
   for (const ResultTable& t : tables) cells += t.rows * t.headings.size();
   lxw_workbook_options options{};

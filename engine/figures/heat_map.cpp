@@ -74,13 +74,13 @@ struct HeatMap::Layout {
   double row_label_w = 0, column_label_h = 0;
   double legend_x = 0, bar_h = 0;
   double width = 0, height = 0;
-  // The squares as one image, made the first time it is drawn (a PNG is
-  // drawn in bands, each of which draws the page).
-  mutable cairo_surface_t* image = nullptr;
+  // The squares as one image's pixels (cairo's RGB24), made once: the page
+  // is drawn on several surfaces, at once on threads of their own, and a PNG
+  // in bands, each of which draws the page.
+  std::vector<std::uint32_t> pixels;
+  int image_w = 0, image_h = 0;
 
-  ~Layout() {
-    if (image) cairo_surface_destroy(image);
-  }
+  bool as_image() const { return !numbers && squares.rows * squares.columns > kVectorSquares; }
   double map_w() const { return square * squares.columns; }
   double map_h() const { return square * squares.rows; }
   TextStyle psi_style() const { return {s.tick() + 1.5 * s.unit, true, Across::centre, Up::bottom}; }
@@ -89,7 +89,7 @@ struct HeatMap::Layout {
   void measure_numbers(const HeatMapData& d, const Canvas& c, double room);
   void place(const HeatMapData& d, const Canvas& c, double width_given);
   void draw_squares(Canvas& c, double x, double y) const;
-  void make_image() const;
+  void make_image();
   void draw_image(Canvas& c, double x, double y) const;
   void draw_labels(Canvas& c, double x, double y) const;
   void draw_legend(Canvas& c, double x, double y) const;
@@ -163,6 +163,7 @@ HeatMap::HeatMap(const HeatMapData& data, const Canvas& measure, const Sizes& si
     l.any_significant = l.any_significant || l.squares.significant[k];
   }
   l.place(data, measure, width);
+  if (l.as_image()) l.make_image();
 }
 
 HeatMap::~HeatMap() = default;
@@ -200,11 +201,11 @@ void HeatMap::Layout::draw_squares(Canvas& c, double x, double y) const {
 // Many squares as one image, each square n x n pixels with a mark of its
 // middle third in the contrasting colour where it is significant; drawn
 // without smoothing.
-void HeatMap::Layout::make_image() const {
+void HeatMap::Layout::make_image() {
   const int n = std::clamp(static_cast<int>(std::lround(square * 300.0 / 72.0)), 3, 12);
-  image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, squares.columns * n, squares.rows * n);
-  unsigned char* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
+  image_w = squares.columns * n;
+  image_h = squares.rows * n;
+  pixels.assign(static_cast<std::size_t>(image_w) * image_h, 0);
   const int mark_from = n / 3, mark_to = n - n / 3;
   for (int i = 0; i < squares.rows; ++i) {
     for (int j = 0; j < squares.columns; ++j) {
@@ -212,18 +213,22 @@ void HeatMap::Layout::make_image() const {
       const Rgb colour = psi_colour(squares.psi[k]);
       const std::uint32_t fill = packed_pixel(colour), mark = packed_pixel(text_on(colour));
       for (int py = 0; py < n; ++py) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(i * n + py) * stride) + j * n;
+        std::uint32_t* row = pixels.data() + static_cast<std::size_t>(i * n + py) * image_w + j * n;
         const bool marked_row = squares.significant[k] && py >= mark_from && py < mark_to;
         for (int px = 0; px < n; ++px) row[px] = marked_row && px >= mark_from && px < mark_to ? mark : fill;
       }
     }
   }
-  cairo_surface_mark_dirty(image);
 }
 
 void HeatMap::Layout::draw_image(Canvas& c, double x, double y) const {
-  if (!image) make_image();
+  // A surface of each drawing's own over the shared pixels: cairo may keep
+  // caches on a source surface, which two threads must not share.
+  cairo_surface_t* image = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels.data())), CAIRO_FORMAT_RGB24, image_w, image_h,
+      image_w * 4);
   paint_image(c.cairo(), image, {x, y, map_w(), map_h()});
+  cairo_surface_destroy(image);
 }
 
 void HeatMap::Layout::draw_labels(Canvas& c, double x, double y) const {
@@ -264,7 +269,7 @@ void HeatMap::Layout::draw_legend(Canvas& c, double x, double y) const {
   if (any_significant) {
     const Box b{lx, at - key / 2, key, key};
     c.fill_box(b, psi_colour(2.0));
-    if (numbers || squares.rows * squares.columns <= kVectorSquares) {
+    if (!as_image()) {
       c.stroke_box({b.x + 1.5 * s.unit, b.y + 1.5 * s.unit, b.w - 3 * s.unit, b.h - 3 * s.unit}, kWhite, 1.2 * s.unit);
     } else {
       c.fill_box({b.x + b.w / 3, b.y + b.h / 3, b.w / 3, b.h / 3}, kWhite);
@@ -284,10 +289,10 @@ void HeatMap::Layout::draw_legend(Canvas& c, double x, double y) const {
 
 void HeatMap::draw(Canvas& c, double x, double y, Surface) const {
   const Layout& l = *layout_;
-  if (l.numbers || l.squares.rows * l.squares.columns <= kVectorSquares) {
-    l.draw_squares(c, x + l.map_x, y + l.map_y);
-  } else {
+  if (l.as_image()) {
     l.draw_image(c, x + l.map_x, y + l.map_y);
+  } else {
+    l.draw_squares(c, x + l.map_x, y + l.map_y);
   }
   l.draw_labels(c, x, y);
   l.draw_legend(c, x, y);

@@ -63,8 +63,10 @@ std::optional<std::string> write_pdf(const Page& page, const ByteSink& sink) {
 namespace {
 
 // The PNG is drawn in bands of rows and each band handed to libpng as it
-// is done, so a large figure never holds its whole image in memory.
-constexpr int kBandRows = 256;
+// is done, so a large figure never holds its whole image in memory: bands
+// of about 16 MB, the whole page of a small figure in a few.
+constexpr std::size_t kBandBytes = std::size_t(16) << 20;
+int band_rows(int width) { return std::max(64, static_cast<int>(kBandBytes / (4 * static_cast<std::size_t>(width)))); }
 
 struct PngWriter {
   const ByteSink* sink;
@@ -120,7 +122,8 @@ void encode_png(png_structp png, png_infop info, PngPlan& plan, double dpi) {
   const auto per_metre = static_cast<png_uint_32>(std::lround(dpi / 0.0254));
   png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
   png_write_info(png, info);
-  for (int top = 0; top < plan.height; top += kBandRows) {
+  const int rows = cairo_image_surface_get_height(plan.band);
+  for (int top = 0; top < plan.height; top += rows) {
     cairo_t* cr = cairo_create(plan.band);
     cairo_translate(cr, 0, -top);
     cairo_scale(cr, plan.scale, plan.scale);
@@ -131,7 +134,7 @@ void encode_png(png_structp png, png_infop info, PngPlan& plan, double dpi) {
     }
     cairo_destroy(cr);
     cairo_surface_flush(plan.band);
-    write_band(png, plan.band, std::min(kBandRows, plan.height - top), plan.row);
+    write_band(png, plan.band, std::min(rows, plan.height - top), plan.row);
   }
   png_write_end(png, info);
 }
@@ -144,7 +147,7 @@ std::optional<std::string> write_png(const Page& page, const ByteSink& sink, dou
   plan.scale = dpi / 72.0;
   plan.width = std::max(1, static_cast<int>(std::ceil(page.width * plan.scale)));
   plan.height = std::max(1, static_cast<int>(std::ceil(page.height * plan.scale)));
-  plan.band = cairo_image_surface_create(CAIRO_FORMAT_RGB24, plan.width, kBandRows);
+  plan.band = cairo_image_surface_create(CAIRO_FORMAT_RGB24, plan.width, std::min(plan.height, band_rows(plan.width)));
   plan.row.resize(static_cast<std::size_t>(plan.width) * 3);
   PngWriter writer{&sink, {}};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, png_failed, nullptr);
