@@ -36,6 +36,9 @@ struct Current {
   std::mutex lock;  // held while a set is put in place
   int results_fd = -1;
   std::string staging;
+  // Set by a stopping signal: the staging folder is being removed while the
+  // run may still write into it, so nothing of it may be put in place.
+  bool stopped = false;
 };
 Current& current() {
   static Current c;
@@ -352,6 +355,12 @@ std::variant<RunSet::Committed, std::string> RunSet::commit() {
   }
   if (staging_->tables && ::fsync(staging_->tables.get()) != 0) return "cannot write in " + folder_.path() + ": " + system_message(errno);
   staging_->tables = UniqueFd();
+  // A stopping signal removes the staging folder while this run may still
+  // write into it; from here on it waits, and once it has come no mark is
+  // written, so a half-removed folder is never put in place.
+  Current& c = current();
+  const std::lock_guard<std::mutex> lock(c.lock);
+  if (c.stopped) return std::string("the run was stopped");
   // The mark goes to the disk with everything it names before any file
   // moves: from here on the set is finished, by this run or the next.
   if (auto failed = write_new_file(staging_->fd.get(), kCompleteMark,
@@ -363,8 +372,6 @@ std::variant<RunSet::Committed, std::string> RunSet::commit() {
   Committed done;
   {
     const FolderLock hold(folder_.fd());
-    Current& c = current();
-    const std::lock_guard<std::mutex> lock(c.lock);
     if (auto failed = apply_mark(folder_.fd(), staging_->fd.get(), entries)) return *failed;
     ::fsync(folder_.fd());
     staging_->committed = true;
@@ -440,6 +447,7 @@ void remove_staging_on_signals() {
       Current& c = current();
       // Waits for a set being put in place: it is finished, never half-moved.
       const std::lock_guard<std::mutex> lock(c.lock);
+      c.stopped = true;
       if (!c.staging.empty()) remove_tree(c.results_fd, c.staging);
     }
     std::signal(received, SIG_DFL);
