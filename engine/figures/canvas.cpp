@@ -115,10 +115,12 @@ TextSize Canvas::measure_markup(std::string_view markup, const TextStyle& style)
 }
 
 TextSize Canvas::text(double x, double y, std::string_view text, const TextStyle& style) {
+  if (!text.empty()) smallest_ = std::min(smallest_, style.size);
   return show(cr_, text_->layout(text, false, style).get(), x, y, style);
 }
 
 TextSize Canvas::markup(double x, double y, std::string_view markup, const TextStyle& style) {
+  if (!markup.empty()) smallest_ = std::min(smallest_, style.size);
   return show(cr_, text_->layout(markup, true, style).get(), x, y, style);
 }
 

@@ -62,6 +62,9 @@ class Canvas {
   Canvas& operator=(const Canvas&) = delete;
 
   cairo_t* cairo() const { return cr_; }
+  // The smallest text size drawn so far, in points: what a test holds
+  // against the smallest size allowed in print.
+  double smallest_text() const { return smallest_; }
 
   // The text's extent as drawn, before any turn; text is UTF-8, made valid
   // and printable first.
@@ -88,6 +91,7 @@ class Canvas {
   struct Text;
   cairo_t* cr_;
   std::unique_ptr<Text> text_;
+  double smallest_ = 1e9;
 };
 
 // A canvas to measure text with before there is a surface to draw on; its

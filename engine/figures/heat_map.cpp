@@ -12,7 +12,7 @@ namespace {
 constexpr double kLargestSquare = 44;   // points, at unit 1
 constexpr double kSmallestSquare = 1.5;  // points: 6 pixels at 300 dpi
 constexpr double kLongestLabel = 72;    // points, at unit 1: longer names are cut
-constexpr double kMapRoom = 360;        // points across a column left for the squares
+constexpr double kMapRoom = 330;        // points across a column left for the squares
 constexpr int kVectorSquares = 1600;    // more squares are drawn as one image
 
 // The squares as drawn: one per pair, or per block of b x b pairs.
@@ -56,8 +56,10 @@ Squares pooled_squares(const HeatMapData& d) {
 }  // namespace
 
 double heat_map_growth(int rows, int columns) {
-  const int types = std::min(std::max(rows, columns), kMostSquares);
-  return std::clamp(types * kSmallestSquare / kMapRoom, 1.0, kMostGrowth);
+  const int types = std::max(rows, columns);
+  const int block = (types + kMostSquares - 1) / kMostSquares;
+  const int squares = (types + block - 1) / block;
+  return std::clamp(squares * kSmallestSquare / kMapRoom, 1.0, kMostGrowth);
 }
 
 struct HeatMap::Layout {
@@ -69,7 +71,7 @@ struct HeatMap::Layout {
   bool numbers = false, any_undefined = false, any_significant = false;
   bool columns_turned = false;
   int row_step = 1, column_step = 1;
-  double square = 0;
+  double square = 0, label_h = 0;
   double map_x = 0, map_y = 0;    // the squares' top left, from the panel's
   double row_label_w = 0, column_label_h = 0;
   double legend_x = 0, bar_h = 0;
@@ -118,6 +120,7 @@ void HeatMap::Layout::measure_numbers(const HeatMapData& d, const Canvas& c, dou
 void HeatMap::Layout::place(const HeatMapData& d, const Canvas& c, double width_given) {
   const TextStyle label{s.tick()};
   const double line_h = c.measure("Tg", label).h;
+  label_h = line_h;
   const double title_h = c.measure("Female type", {s.title()}).h;
   const double longest = kLongestLabel * s.unit;
   double widest_row = 0, widest_column = 0;
@@ -173,6 +176,10 @@ double HeatMap::width() const { return layout_->width; }
 double HeatMap::height() const { return layout_->height; }
 bool HeatMap::shows_numbers() const { return layout_->numbers; }
 int HeatMap::pooled() const { return layout_->squares.block; }
+double HeatMap::square() const { return layout_->square; }
+int HeatMap::row_label_step() const { return layout_->row_step; }
+int HeatMap::column_label_step() const { return layout_->column_step; }
+double HeatMap::label_height() const { return layout_->label_h; }
 
 void HeatMap::Layout::draw_squares(Canvas& c, double x, double y) const {
   const double gap = std::min(0.6 * s.unit, square * 0.06);
@@ -210,7 +217,10 @@ void HeatMap::Layout::make_image() {
   for (int i = 0; i < squares.rows; ++i) {
     for (int j = 0; j < squares.columns; ++j) {
       const std::size_t k = static_cast<std::size_t>(i) * squares.columns + j;
-      const Rgb colour = psi_colour(squares.psi[k]);
+      // On 129 steps of the scale, which the eye cannot tell from a smooth
+      // one and which an image of many squares packs far smaller.
+      const double psi = squares.psi[k];
+      const Rgb colour = std::isnan(psi) ? kUndefined : psi_colour(std::exp2(2 * std::round(psi_position(psi) * 64) / 64));
       const std::uint32_t fill = packed_pixel(colour), mark = packed_pixel(text_on(colour));
       for (int py = 0; py < n; ++py) {
         std::uint32_t* row = pixels.data() + static_cast<std::size_t>(i * n + py) * image_w + j * n;

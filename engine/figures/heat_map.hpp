@@ -32,14 +32,14 @@ struct HeatMapData {
 };
 
 // The most squares a side the map draws; more types are pooled.
-inline constexpr int kMostSquares = 600;
+inline constexpr int kMostSquares = 400;
 // The most types a side whose every label is written.
 inline constexpr int kAllLabels = 30;
 
 // How much larger than a column the figure of a map of `types` types a side
 // must be for its squares to keep a visible size: 1 up to a few hundred
 // types, at most kMostGrowth.
-inline constexpr double kMostGrowth = 1.8;
+inline constexpr double kMostGrowth = 1.85;
 double heat_map_growth(int rows, int columns);
 
 class HeatMap {
@@ -53,6 +53,12 @@ class HeatMap {
   double height() const;
   bool shows_numbers() const;
   int pooled() const;  // b: 1 when every pair has its square
+  double square() const;  // a square's side, in points
+  // Every k-th row and column is labelled, k as given; and the height of a
+  // label's line, which k squares never undercut.
+  int row_label_step() const;
+  int column_label_step() const;
+  double label_height() const;
 
   void draw(Canvas& c, double x, double y, Surface surface) const;
 
