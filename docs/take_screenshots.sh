@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Takes the guide's pictures: the window from the build on a private X
 # server, driven with xdotool and shot with ImageMagick's import, and the
-# engine's pictures of both examples turned into PNG with rsvg-convert.
+# engine's figures of both examples, their PDF turned into PNG with pdftoppm.
 #   docs/take_screenshots.sh [build folder]      (default: build)
-# Needs xvfb, xdotool, imagemagick and librsvg2-bin.
+# Needs xvfb, xdotool, imagemagick and poppler-utils.
 #
 # INPUT and RUN are pressed with their shortcuts (Control-O, Control-R) and
 # the chooser takes the typed path in its file name field, which holds the
@@ -101,8 +101,9 @@ shot guide-10-running
 keys Escape
 sleep 3
 
-# The engine's pictures of the two examples, from where the window found the summaries.
+# The engine's figures of the two examples, from where the window found the
+# summaries: the PDF at 120 pixels an inch, about 800 pixels across.
 folder=$(sed -n 's/.*Summary file found: \(.*\)\/VTSummary_wing_pattern.txt.out.*/\1/p' "$work/console" | head -1)
-rsvg-convert -o "$out/guide-11-picture.png" "$folder/VTSummary_wing_pattern.txt.svg"
-rsvg-convert -o "$out/guide-12-picture-continuous.png" "$folder/VTSummary_body_length.csv.svg"
+pdftoppm -r 120 -png -singlefile "$folder/VTSummary_wing_pattern.txt.pdf" "$out/guide-11-figures"
+pdftoppm -r 120 -png -singlefile "$folder/VTSummary_body_length.csv.pdf" "$out/guide-12-figures-continuous"
 echo "pictures in $out/"

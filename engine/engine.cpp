@@ -126,7 +126,7 @@ int engine_main(const std::vector<std::string>& args, const OpenResults& open_re
     if (auto* table = std::get_if<DiscreteTable>(&input)) {
       auto held = std::make_shared<const DiscreteResults>(analyse_discrete(*table, options));
       const DiscreteResults& r = *held;
-      text = discrete_summary(settings, *table, r);
+      text = discrete_summary(settings, *table, r) + files_section(settings.file);
       outputs = [&, held, page = figures::discrete_figures(settings, *table, r),
                  models = fit_discrete_models(*table, settings)](RunSet& set) {
         return write_outputs(set, page, discrete_tables(settings, *table, *held, models),
@@ -143,7 +143,7 @@ int engine_main(const std::vector<std::string>& args, const OpenResults& open_re
       const auto& data = std::get<ContinuousData>(input);
       auto held = std::make_shared<const ContinuousResults>(analyse_continuous(data, settings.normalize, options));
       const ContinuousResults& r = *held;
-      text = continuous_summary(settings, data, r);
+      text = continuous_summary(settings, data, r) + files_section(settings.file);
       outputs = [&, held, page = figures::continuous_figures(settings, data, r),
                  models = fit_continuous_models(data, settings)](RunSet& set) {
         return write_outputs(set, page, continuous_tables(settings, data, *held, models),

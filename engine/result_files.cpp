@@ -6,6 +6,8 @@
 #include <future>
 #include <new>
 
+#include "engine/prose.hpp"
+#include "engine/summary.hpp"
 #include "engine/table_files.hpp"
 
 namespace velutra::engine {
@@ -49,6 +51,15 @@ Failure put(RunSet& set, RunFile kind, const Drawn& d) {
 }
 
 }  // namespace
+
+std::string files_section(const std::string& input_file) {
+  const auto name = [&](RunFile kind) { return printable(contract::run_file_name(kind, input_file)); };
+  return "\nFILES\n" +
+         paragraph("Every table above, with every pair, is in the workbook " + name(RunFile::workbook) +
+                   ", a sheet each, and in the folder " + name(RunFile::tables) + "/, a CSV file each; the figures are in " +
+                   name(RunFile::figure_pdf) + ", " + name(RunFile::figure_svg) + " and " + name(RunFile::figure_png) +
+                   ". All are beside this summary.");
+}
 
 FileStamp stamp_of(const std::string& input_path, const std::string& title) {
   struct stat st {};

@@ -24,6 +24,10 @@ struct FileStamp {
 };
 FileStamp stamp_of(const std::string& input_path, const std::string& title);
 
+// The summary's last section: where the figures and the tables of the run
+// on `input_file` are, beside it.
+std::string files_section(const std::string& input_file);
+
 // Writes them all into `set`. The workbook, which takes longest, the PDF
 // and the PNG are made on threads of their own while the SVG and the CSV
 // files are written; the page and the tables are only read. Gives the

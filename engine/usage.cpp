@@ -28,8 +28,8 @@ std::string use_of(std::string_view key) {
   if (key == "-IC") return "information criterion that ranks the models";
   if (key == "-normalize") return "1 puts each measured trait in standard units first (continuous files only)";
   if (key == "-rdistrib") {
-    return "1 also writes every resampled statistic, one row per iteration, to VTRandom_{file}.tsv beside the "
-           "summary";
+    return "1 also writes every resampled statistic, one row per iteration, to " +
+           contract::run_file_name(contract::RunFile::resampled, "FILE") + " beside the summary";
   }
   if (key == "-zeros") return "small number that stands in for a zero frequency inside a logarithm";
   return "";
@@ -51,6 +51,18 @@ const char* const kWhat =
     "values are separate arguments, in any order.";
 
 }  // namespace
+
+std::string files_written() {
+  using contract::RunFile;
+  const auto name = [](RunFile kind) { return contract::run_file_name(kind, "FILE"); };
+  return "Beside the summary, " + name(RunFile::summary) + ", a run writes its figures, " + name(RunFile::figure_svg) +
+         ", " + name(RunFile::figure_pdf) + " and " + name(RunFile::figure_png) +
+         " (300 dpi), the same drawing in three forms; every table of the summary, with every pair, in the workbook " +
+         name(RunFile::workbook) + " (a sheet a table) and as CSV files, one a table, in the folder " +
+         name(RunFile::tables) + "/; and, with -rdistrib 1, every resampled statistic in " + name(RunFile::resampled) +
+         ". The files of a run are put in place as one set: a later run on a file of the same name replaces every "
+         "file of the earlier run, and a run that fails or is stopped leaves the earlier run's files as they were.";
+}
 
 std::vector<usage::Group> option_groups() {
   std::vector<usage::Group> groups;
@@ -109,6 +121,7 @@ std::string help_text() {
   out += usage::wrapped(kWhat) + "\n\n";
   out += usage::plain_groups(option_groups());
   out += usage::wrapped(contract::where_summaries_go()) + "\n\n";
+  out += usage::wrapped(files_written()) + "\n\n";
   out += usage::plain_exit_statuses(exit_statuses());
   out += "A failure is explained in one line on standard error.\n";
   return out;
@@ -134,6 +147,7 @@ std::string manual_page() {
   page += roff::groups(option_groups());
   page += roff::section("FILES");
   page += roff::paragraph(contract::where_summaries_go());
+  page += roff::paragraph(files_written());
   page += roff::section("ENVIRONMENT");
   page += roff::item({"XDG_DATA_HOME", "", "the user's data folder, when it is an absolute path"});
   page += roff::item({"HOME", "", "the user's home folder, whose .local/share is the data folder otherwise"});

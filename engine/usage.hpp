@@ -22,6 +22,10 @@ std::vector<usage::ExitStatus> exit_statuses();
 enum class Request { run, help, version };
 Request request_of(const std::vector<std::string>& args);
 
+// The files a run leaves beside its summary, in a few sentences, for the
+// help and the manual page; named from the contract's table of them.
+std::string files_written();
+
 std::string help_text();
 std::string version_text();
 // The manual page, in roff.

@@ -252,6 +252,7 @@ TEST(SummaryFigures, OnePageThreeFiles) {
   t.female_names = {"<T1>", "T&2"};
   Page page = discrete_figures(settings_for("<m&n> \"x\".txt"), t, analysed(t, 300));
   page.title = "<m&n>";
+  page.made = 1767225600;  // dated, or the PDF gives the time it is written
   const std::string svg = written(write_svg, page);
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
   EXPECT_NE(svg.find("<svg"), std::string::npos);
