@@ -9,6 +9,8 @@
 #include <csetjmp>
 #include <vector>
 
+#include "base/utf8.hpp"
+
 namespace velutra::engine::figures {
 namespace {
 
@@ -46,7 +48,8 @@ std::optional<std::string> write_svg(const Page& page, const ByteSink& sink) {
 
 std::optional<std::string> write_pdf(const Page& page, const ByteSink& sink) {
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(to_sink, const_cast<ByteSink*>(&sink), page.width, page.height);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, page.title.c_str());
+  // cairo takes only valid UTF-8; a file's name need not be.
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, repair_utf8(page.title).c_str());
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "VelutraDesk");
   if (page.made != 0) {
     std::tm utc{};

@@ -251,7 +251,7 @@ TEST(SummaryFigures, OnePageThreeFiles) {
   DiscreteTable t = testing::format2_table();
   t.female_names = {"<T1>", "T&2"};
   Page page = discrete_figures(settings_for("<m&n> \"x\".txt"), t, analysed(t, 300));
-  page.title = "<m&n>";
+  page.title = "<m&n> \xff";  // a file's name need not be UTF-8
   page.made = 1767225600;  // dated, or the PDF gives the time it is written
   const std::string svg = written(write_svg, page);
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
