@@ -108,14 +108,23 @@ class Workbook {
   }
   lxw_workbook* book() const { return book_; }
 
+  // A format a number format: looked up by the cell's kind of display,
+  // its decimals and whether it goes to an exponent, without making the
+  // format's text for each of a million cells.
   lxw_format* format_for(const Cell& c) {
+    const bool small = (c.shown == Shown::p_value || c.shown == Shown::lr_p) && c.value < 0.0001 && c.value > 0;
+    const std::size_t key = (static_cast<std::size_t>(c.shown) * 16 + static_cast<std::size_t>(std::clamp(c.decimals, 0, 15))) * 2 +
+                            (small ? 1 : 0);
+    if (key >= cache_.size()) cache_.resize(key + 1, nullptr);
+    if (cache_[key]) return cache_[key];
     const std::string code = number_format(c);
     auto found = formats_.find(code);
-    if (found != formats_.end()) return found->second;
-    lxw_format* f = workbook_add_format(book_);
-    format_set_num_format(f, code.c_str());
-    formats_.emplace(code, f);
-    return f;
+    if (found == formats_.end()) {
+      lxw_format* f = workbook_add_format(book_);
+      format_set_num_format(f, code.c_str());
+      found = formats_.emplace(code, f).first;
+    }
+    return cache_[key] = found->second;
   }
 
   void add_sheet(const ResultTable& t, const std::string& name, std::size_t first, std::size_t last);
@@ -124,6 +133,7 @@ class Workbook {
   lxw_workbook* book_;
   lxw_format* bold_;
   std::map<std::string, lxw_format*> formats_;
+  std::vector<lxw_format*> cache_;
 };
 
 // Widths in characters: each column as wide as its heading and the widest
