@@ -13,7 +13,8 @@
 namespace velutra::engine::figures {
 
 struct ForestRow {
-  std::string label;            // Pango markup: "I<sub>PSI</sub>"
+  std::string label;            // "I", "A(T1,T2)", "♀ T1"
+  std::string subscript;        // set below the label's line: "PSI"
   double value = 0;             // NaN: not measured, the row says so
   double low = 0, high = 0;     // NaN when it has no interval
 };
@@ -21,7 +22,7 @@ struct ForestRow {
 struct ForestGroup {
   std::string title;            // "Joint isolation indices"
   std::string axis_title;       // "Index"
-  double reference = 0;
+  double reference = 0;         // NaN: no reference line
   double lo = 0, hi = 0;        // the axis, at least; widened to hold every interval
   std::vector<ForestRow> rows;
 };
