@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/figures/colour_scale.hpp"
 #include "engine/figures/resampled_g.hpp"
@@ -31,10 +32,18 @@ NiceRange axis_of(const Canvas& c, const std::vector<double>& v, double room, co
 
 void draw_points(Canvas& c, const Scale& x, const Scale& y, const ScatterData& d, const Sizes& s) {
   // Hollow rings: overlapping pairs stay countable, in colour and in grey.
+  // One path for them all, which a vector file holds in far fewer bytes
+  // than a shape per ring.
   const double radius = (d.female->size() > 500 ? 1.3 : 2.2) * s.unit;
+  cairo_t* cr = c.cairo();
+  cairo_new_path(cr);
   for (std::size_t k = 0; k < d.female->size(); ++k) {
-    c.ring(x.at((*d.female)[k]), y.at((*d.male)[k]), radius, kPoint, 0.7 * s.unit);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x.at((*d.female)[k]), y.at((*d.male)[k]), radius, 0, 2 * std::numbers::pi);
   }
+  cairo_set_source_rgb(cr, kPoint.r, kPoint.g, kPoint.b);
+  cairo_set_line_width(cr, 0.7 * s.unit);
+  cairo_stroke(cr);
 }
 
 // Gives the most pairs in a square, for the legend.

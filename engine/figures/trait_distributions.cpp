@@ -32,7 +32,7 @@ void legend(Canvas& c, const Box& plot, const SexValues& v, const Sizes& s) {
   const std::string mated = "Mated (n = " + std::to_string(v.mated->size()) + ")";
   const double widest = std::max(v.population->empty() ? 0.0 : c.measure(population, style).w, c.measure(mated, style).w);
   const int items = v.population->empty() ? 1 : 2;
-  c.fill_box({right - widest - key - s.gap(), plot.y + s.line(), widest + key + 1.5 * s.gap(), items * line_h + s.gap() * 0.75},
+  c.fill_box({right - widest - key - s.gap(), plot.y, widest + key + 1.5 * s.gap(), items * line_h + s.gap()},
              kWhite);
   const auto item = [&](const std::string& label, bool population) {
     const double w = c.measure(label, style).w;
