@@ -127,7 +127,7 @@ int engine_main(const std::vector<std::string>& args, const OpenResults& open_re
       auto held = std::make_shared<const DiscreteResults>(analyse_discrete(*table, options));
       const DiscreteResults& r = *held;
       text = discrete_summary(settings, *table, r) + files_section(settings.file);
-      outputs = [&, held, page = figures::discrete_figures(settings, *table, r),
+      outputs = [&, table, held, page = figures::discrete_figures(settings, *table, r),
                  models = fit_discrete_models(*table, settings)](RunSet& set) {
         return write_outputs(set, page, discrete_tables(settings, *table, *held, models),
                              stamp_of(input_path(settings), settings.file));
