@@ -72,6 +72,28 @@ double lightness_of(Rgb c) {
   return Y > e ? 116 * std::cbrt(Y) - 16 : k * Y;
 }
 
+Lab lab_of(Rgb c) {
+  const double r = decoded(c.r), g = decoded(c.g), b = decoded(c.b);
+  const double X = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / kXn;
+  const double Y = (0.2126729 * r + 0.7151522 * g + 0.0721750 * b) / kYn;
+  const double Z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / kZn;
+  const auto f = [](double t) {
+    constexpr double d = 6.0 / 29.0;
+    return t > d * d * d ? std::cbrt(t) : t / (3 * d * d) + 4.0 / 29.0;
+  };
+  return {116 * f(Y) - 16, 500 * (f(X) - f(Y)), 200 * (f(Y) - f(Z))};
+}
+
+Rgb as_seen_with(ColourBlindness kind, Rgb c) {
+  const double r = decoded(c.r), g = decoded(c.g), b = decoded(c.b);
+  // Red and green merge into one channel; blue stays, nearly.
+  const bool protan = kind == ColourBlindness::protanopia;
+  const double R = protan ? 0.11238 * r + 0.88762 * g : 0.29275 * r + 0.70725 * g;
+  const double G = R;
+  const double B = protan ? 0.00401 * r - 0.00401 * g + b : -0.02234 * r + 0.02234 * g + b;
+  return {encoded(R), encoded(G), encoded(B)};
+}
+
 double psi_position(double psi) {
   if (std::isnan(psi)) return 0;
   if (psi <= 0) return -1;

@@ -20,8 +20,16 @@ namespace velutra::engine::figures {
 // A colour given by CIELAB lightness, chroma and hue (degrees), in sRGB;
 // values outside the gamut are clipped.
 Rgb lab_colour(double lightness, double chroma, double hue_degrees);
-// CIELAB lightness of an sRGB colour, and its luminance (0 to 1).
+// CIELAB lightness of an sRGB colour.
 double lightness_of(Rgb c);
+struct Lab {
+  double L = 0, a = 0, b = 0;
+};
+Lab lab_of(Rgb c);
+// What a reader with protanopia or deuteranopia sees of a colour (Viénot,
+// Brettel and Mollon's 1999 projection, in linear sRGB).
+enum class ColourBlindness { protanopia, deuteranopia };
+Rgb as_seen_with(ColourBlindness kind, Rgb c);
 
 // Where PSI stands on the scale: -1 at 1/4 or less, 0 at 1, 1 at 4 or more.
 double psi_position(double psi);

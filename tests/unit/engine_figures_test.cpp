@@ -89,6 +89,13 @@ TEST(PsiColours, LighterToDarkerThroughANeutralOne) {
   EXPECT_NEAR(lightness_of(psi_colour(2.0)) - lightness_of(one), lightness_of(one) - lightness_of(psi_colour(0.5)), 0.5);
   const Rgb undefined = psi_colour(std::nan(""));
   EXPECT_EQ(undefined.r + undefined.g + undefined.b, 3.0);
+  // Seen without red and green, the two sides still part along yellow and
+  // blue, far apart: yellow below 1, blue above.
+  for (ColourBlindness kind : {ColourBlindness::protanopia, ColourBlindness::deuteranopia}) {
+    for (double psi : {0.25, 0.5, 0.7}) EXPECT_GT(lab_of(as_seen_with(kind, psi_colour(psi))).b, 10) << psi;
+    for (double psi : {1.4, 2.0, 4.0}) EXPECT_LT(lab_of(as_seen_with(kind, psi_colour(psi))).b, -10) << psi;
+    EXPECT_NEAR(lab_of(as_seen_with(kind, one)).b, 0, 1.0);
+  }
   // Text reads on every colour of the scale.
   EXPECT_EQ(text_on(psi_colour(0.25)).r, kBlack.r);
   EXPECT_EQ(text_on(psi_colour(4.0)).r, kWhite.r);
