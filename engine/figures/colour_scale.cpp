@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace velutra::engine::figures {
 namespace {
@@ -123,51 +125,59 @@ double psi_legend_width(const Canvas& c, const Sizes& s) {
   return std::max(title, 8 * s.unit + s.tick_length() + s.gap() / 2 + labels);
 }
 
-double draw_psi_legend(Canvas& c, const Box& bar_box, const Sizes& s) {
-  TextStyle title{s.title(), true};
-  title.up = Up::bottom;
-  c.text(bar_box.x, bar_box.y - s.gap(), "PSI", title);
+namespace {
+
+struct BarTick {
+  double at;  // 0 at the bar's foot, 1 at its top
+  std::string label;
+};
+
+// A legend's bar: its title above, the colour of each height in thin
+// slices, the ticks with their labels at its right. Gives its width.
+double draw_bar(Canvas& c, const Box& bar_box, const std::string& title, Rgb (*colour_at)(double),
+                const std::vector<BarTick>& ticks, const Sizes& s) {
+  TextStyle heading{s.title(), true};
+  heading.up = Up::bottom;
+  c.text(bar_box.x, bar_box.y - s.gap(), title, heading);
   const Box bar{bar_box.x, bar_box.y, 8 * s.unit, bar_box.h};
-  // The bar from 4 (top) down to 1/4 in thin slices.
   constexpr int kSlices = 96;
   for (int k = 0; k < kSlices; ++k) {
-    const double t = 1.0 - 2.0 * (k + 0.5) / kSlices;
-    c.fill_box({bar.x, bar.y + bar.h * k / kSlices, bar.w, bar.h / kSlices + 0.05 * s.unit}, psi_colour(std::exp2(2 * t)));
-  }
-  c.stroke_box(bar, kBlack, s.line() * 0.8);
-  const struct { double psi; const char* label; } ticks[] = {
-      {4, "4"}, {2, "2"}, {1, "1"}, {0.5, "0.5"}, {0.25, "0.25"}};
-  for (const auto& t : ticks) {
-    const double y = bar.y + bar.h * (1 - psi_position(t.psi)) / 2;
-    c.line(bar.right(), y, bar.right() + s.tick_length(), y, kBlack, s.line());
-    TextStyle style{s.tick()};
-    style.up = Up::middle;
-    c.text(bar.right() + s.tick_length() + s.gap() / 2, y, t.label, style);
-  }
-  return psi_legend_width(c, s);
-}
-
-double draw_density_legend(Canvas& c, const Box& bar_box, double top, const Sizes& s) {
-  TextStyle title{s.title(), true};
-  title.up = Up::bottom;
-  c.text(bar_box.x, bar_box.y - s.gap(), "Pairs", title);
-  const Box bar{bar_box.x, bar_box.y, 8 * s.unit, bar_box.h};
-  constexpr int kSlices = 64;
-  for (int k = 0; k < kSlices; ++k) {
     c.fill_box({bar.x, bar.y + bar.h * k / kSlices, bar.w, bar.h / kSlices + 0.05 * s.unit},
-               density_colour(1.0 - (k + 0.5) / kSlices));  // the bar's height is the square root
+               colour_at(1.0 - (k + 0.5) / kSlices));
   }
   c.stroke_box(bar, kBlack, s.line() * 0.8);
-  const Ticks ticks = nice_ticks(0, top, 4);
   double widest = 0;
-  for (double v : ticks.values) {
-    const double y = bar.bottom() - bar.h * std::sqrt(v / top);
+  TextStyle label{s.tick()};
+  label.up = Up::middle;
+  for (const BarTick& t : ticks) {
+    const double y = bar.bottom() - bar.h * t.at;
     c.line(bar.right(), y, bar.right() + s.tick_length(), y, kBlack, s.line());
-    TextStyle style{s.tick()};
-    style.up = Up::middle;
-    widest = std::max(widest, c.text(bar.right() + s.tick_length() + s.gap() / 2, y, tick_label(v, ticks.decimals), style).w);
+    widest = std::max(widest, c.text(bar.right() + s.tick_length() + s.gap() / 2, y, t.label, label).w);
   }
   return bar.w + s.tick_length() + s.gap() / 2 + widest;
+}
+
+// Heights of the PSI bar: 1/4 at the foot, 4 at the top, 1 halfway.
+Rgb psi_at(double height) { return psi_colour(std::exp2(4 * height - 2)); }
+
+}  // namespace
+
+double draw_psi_legend(Canvas& c, const Box& bar, const Sizes& s) {
+  std::vector<BarTick> ticks;
+  for (const auto& [psi, label] : {std::pair{4.0, "4"}, std::pair{2.0, "2"}, std::pair{1.0, "1"}, std::pair{0.5, "0.5"},
+                                   std::pair{0.25, "0.25"}}) {
+    ticks.push_back({(psi_position(psi) + 1) / 2, label});
+  }
+  return std::max(draw_bar(c, bar, "PSI", psi_at, ticks, s), psi_legend_width(c, s));
+}
+
+// The bar's height is the square root of the share of the most pairs, as
+// the squares' colours are.
+double draw_density_legend(Canvas& c, const Box& bar, double top, const Sizes& s) {
+  const Ticks t = nice_ticks(0, top, 4);
+  std::vector<BarTick> ticks;
+  for (double v : t.values) ticks.push_back({std::sqrt(v / top), tick_label(v, t.decimals)});
+  return draw_bar(c, bar, "Pairs", density_colour, ticks, s);
 }
 
 }  // namespace velutra::engine::figures
