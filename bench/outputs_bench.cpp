@@ -4,7 +4,7 @@
 //
 // For each input file, in one process and one after the other: the engine
 // without its figures and tables (the file read, analysed and summarised,
-// the summary written), the whole engine run (run_engine into a scratch
+// the summary written), the whole engine run (engine_main into a scratch
 // results folder), and each of the new outputs on its own (the page of
 // figures made and written as SVG, PDF and PNG; the tables made and
 // written as CSV and as the workbook). Each figure is the median of `runs`
@@ -85,7 +85,7 @@ void bench_file(const fs::path& input, int runs, long iterations) {
   const double base = median_of(runs, [&] { baseline(s, scratch); });
   const double whole = median_of(runs, [&] {
     std::ostringstream out, err;
-    run_engine(arguments(input, iterations), (scratch / "VLT_Results").string(), out, err);
+    engine_main(arguments(input, iterations), (scratch / "VLT_Results").string(), out, err);
   });
   std::printf("  engine without figures and tables %8.3f s\n  engine with them                  %8.3f s   (+%.3f s)\n",
               base, whole, whole - base);
