@@ -459,6 +459,15 @@ void drop_untestable_p_values(DiscreteResults& out) {
 
 }  // namespace
 
+int DiscreteTable::like_column(int i) const {
+  if (!has_like_pairs()) return -1;
+  const int type = female_type(i);
+  for (int j = 0; j < K2; ++j) {
+    if (male_type(j) == type) return j;
+  }
+  return -1;
+}
+
 std::vector<double> frequencies_of(const std::vector<double>& numbers) {
   const double sum = std::accumulate(numbers.begin(), numbers.end(), 0.0);
   std::vector<double> out(numbers.size(), 0.0);
