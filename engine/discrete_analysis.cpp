@@ -6,6 +6,8 @@
 #include <numeric>
 
 #include "engine/distributions.hpp"
+#include "engine/joint_indices.hpp"
+#include "engine/model_fit.hpp"
 #include "engine/randomization.hpp"
 
 namespace velutra::engine {
@@ -507,8 +509,21 @@ DiscreteResults analyse_discrete(const DiscreteTable& t, const AnalysisOptions& 
   if (t.has_premating()) run_random_mating_test(t, margins, logs, options, out);
   drop_untestable_p_values(out);
   set_holm_p_values(out);
-
+  measure_joint_indices(t, logs, options, out);
+  out.models = fit_discrete_models(t, options.models);
   return out;
+}
+
+AnalysisOptions analysis_options(const Settings& s) {
+  AnalysisOptions o;
+  o.iterations = s.numiter;
+  o.zeros = s.zeros;
+  o.threads = s.threads;
+  o.keep_resampled = s.rdistrib;
+  o.models.families = s.models;
+  o.models.criterion = s.IC;
+  o.models.normalize = s.normalize;
+  return o;
 }
 
 }  // namespace velutra::engine

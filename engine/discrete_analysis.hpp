@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/command_line.hpp"
+#include "engine/model_report.hpp"
 #include "engine/randomization.hpp"
 
 namespace velutra::engine {
@@ -47,13 +48,16 @@ struct DiscreteTable {
   int like_column(int i) const;
 };
 
+// What the analysis takes from the settings; analysis_options() below
+// makes it from the command line.
 struct AnalysisOptions {
-  long iterations = 10000;
-  double zeros = 1e-6;  // stands in for a zero frequency inside a logarithm
-  int threads = 0;      // 0: one per core
+  long iterations = 10000;  // of each randomization and of the bootstrap
+  double zeros = 1e-6;      // stands in for a zero frequency inside a logarithm
+  int threads = 0;          // 0: one per core
   // Keep every iteration's resampled statistics (memory in proportion to
   // the iterations); without it only fixed-size histograms are kept.
   bool keep_resampled = false;
+  ModelOptions models;  // the model fits, `normalize` included
 };
 
 struct PairIndex {
@@ -164,10 +168,15 @@ struct DiscreteResults {
   // Both are measured only when the premating numbers are known.
   GTest random_mating, isolation, selection;
   JointIndices joint;
+  ModelReport models;  // the fitted models, ranked and averaged
   long iterations = 0;
 };
 
+// The tests, the indices with their bootstrap and the model fits.
 DiscreteResults analyse_discrete(const DiscreteTable& table, const AnalysisOptions& options);
+
+// The options of a command line.
+AnalysisOptions analysis_options(const Settings& settings);
 
 // The numbers of each type as frequencies summing to 1 (all 0 when the
 // numbers are).

@@ -100,17 +100,14 @@ int engine_main(const std::vector<std::string>& args, const OpenResults& open_re
       return kBadInput;
     }
 
-    AnalysisOptions options;
-    options.iterations = settings.numiter;
-    options.zeros = settings.zeros;
-    options.threads = settings.threads;
-    options.keep_resampled = settings.rdistrib;
+    const AnalysisOptions options = analysis_options(settings);
     out << "Velutra: analysing, " << settings.numiter << " iterations per randomization\n" << std::flush;
 
-    // The randomizations to come: isolation, and random mating with premating
-    // numbers; a correlation, and two selection differentials for format 4.
+    // The randomizations to come: isolation, random mating with premating
+    // numbers, and the bootstrap of the joint indices; a correlation, and two
+    // selection differentials for format 4.
     const auto* discrete = std::get_if<DiscreteTable>(&input);
-    const ProgressReport progress(out, discrete ? (discrete->has_premating() ? 2 : 1)
+    const ProgressReport progress(out, discrete ? (discrete->has_premating() ? 3 : 2)
                                                 : (std::get<ContinuousData>(input).format == 4 ? 3 : 1));
     std::string text, picture;
     Producer resampled;
@@ -126,7 +123,7 @@ int engine_main(const std::vector<std::string>& args, const OpenResults& open_re
       };
     } else {
       const auto& data = std::get<ContinuousData>(input);
-      ContinuousResults r = analyse_continuous(data, settings.normalize, options);
+      ContinuousResults r = analyse_continuous(data, options);
       text = continuous_summary(settings, data, r);
       picture = continuous_picture(settings, data, r);
       resampled = [r = std::move(r), format = data.format](const ChunkSink& sink) {

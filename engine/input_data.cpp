@@ -73,6 +73,10 @@ DiscreteTable without_empty_types(DiscreteTable t) {
   out.format = t.format;
   out.K1 = static_cast<int>(rows.size());
   out.K2 = static_cast<int>(cols.size());
+  out.file_K1 = t.K1;
+  out.file_K2 = t.K2;
+  out.female_types = rows;
+  out.male_types = cols;
   const char* why = premating ? " (no matings, none present before mating)" : " (no matings)";
   for (int i = 0, r = 0; i < t.K1; ++i) {
     if (r < out.K1 && rows[r] == i) {

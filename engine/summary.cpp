@@ -22,10 +22,7 @@ std::string verdict(double p, double alpha) { return p < alpha ? "yes" : "no"; }
 std::string section(const std::string& title) { return "\n" + title + "\n"; }
 
 std::string alpha_text(const Settings& s, bool model) {
-  for (const auto& [name, value] : s.given) {
-    if (name == (model ? "-SLmodel" : "-SL")) return value;
-  }
-  return fixed(model ? s.SLmodel : s.SL, 2);
+  return s.given_text(model ? contract::Option::SLmodel : contract::Option::SL);
 }
 
 // The heading of a table's verdict column: "p < 0.05".
@@ -99,26 +96,16 @@ std::string listed(const std::vector<std::string>& items) {
 std::string settings_block(const Settings& s, const std::string& kind_note) {
   std::string out = section("SETTINGS");
   TextTable t({"Option", "Value", "Use"});
-  const auto use_of = [](const std::string& name) -> std::string {
-    if (name == "-SL") return "alpha of the tests";
-    if (name == "-SLmodel") return "alpha of the models";
-    if (name == "-numiter") return "iterations of each randomization";
-    if (name == "-IC") return "ranks the models";
-    if (name == "-normalize") return "standardize each trait";
-    if (name == "-rdistrib") return "write the resampled statistics";
-    if (name == "-zeros") return "stands in for a zero frequency";
-    return "";
-  };
   TextTable m({"Model family", "Value", "Option"});
-  for (const auto& [name, value] : s.given) {
+  for (const Settings::Given& g : s.given) {
     const auto family = std::find_if(contract::models.begin(), contract::models.end(),
-                                     [&](const contract::ModelRule& r) { return r.key == name; });
+                                     [&](const contract::ModelRule& r) { return r.key == g.key; });
     if (family == contract::models.end()) {
-      t.add_row({name, value, use_of(name)});
+      t.add_row({g.key, g.value, g.use});
     } else {
       std::string label(family->list_label);
       label.erase(0, label.find_first_not_of(' '));
-      m.add_row({label, value, name});
+      m.add_row({label, g.value, g.key});
     }
   }
   out += t.render();
@@ -320,10 +307,7 @@ std::string zero_cells_note(const Settings& s, const DiscreteTable& t, const cha
   std::vector<std::string> pairs;
   for (std::size_t k : z.cells) pairs.push_back(pair_name(t, k));
   const int share = value != 0.0 ? static_cast<int>(std::lround(100.0 * z.part / value)) : 100;
-  std::string zeros = "1e-06";
-  for (const auto& [option, text] : s.given) {
-    if (option == "-zeros") zeros = text;
-  }
+  const std::string zeros = s.given_text(contract::Option::zeros);
   return paragraph(std::string(name) + ": " + (pairs.size() == 1 ? "the pair " : "the pairs ") + listed(pairs) +
                    (pairs.size() == 1 ? " has" : " have") + " a frequency of 0 against one that is not, replaced by "
                    "-zeros (" + zeros + ") in the logarithm; " + (pairs.size() == 1 ? "its term makes " : "their terms make ") +
@@ -513,7 +497,7 @@ std::string discrete_summary(const Settings& s, const DiscreteTable& t, const Di
   out += pair_indices_block(t, r);
   out += jeffreys_block(s, t, r);
   out += g_tests_block(s, t, r);
-  out += model_section(fit_discrete_models(t, s), s);
+  out += model_section(r.models, s);
   out += settings_block(s, "");
   return out;
 }
@@ -525,7 +509,7 @@ std::string continuous_summary(const Settings& s, const ContinuousData& d, const
   out += trait_values_block(d, r);
   out += assortative_mating_block(s, r);
   if (d.format == 4) out += selection_differentials_block(s, r);
-  out += model_section(fit_continuous_models(d, s), s);
+  out += model_section(r.models, s);
   out += settings_block(s, normalize_note(d, r));
   return out;
 }

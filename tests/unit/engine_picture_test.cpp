@@ -56,7 +56,7 @@ TEST(ResampledStatistics, HistogramsHoldEveryIterationAndValuesOnlyWhenAsked) {
   AnalysisOptions o;
   o.iterations = 500;
   o.keep_resampled = true;
-  const ContinuousResults r = analyse_continuous(d, false, o);
+  const ContinuousResults r = analyse_continuous(d, testing::normalized(o, false));
   ASSERT_EQ(r.resampled_r.size(), 500u);
   EXPECT_EQ(r.resampled_female_S.size(), 500u);
   for (double v : r.resampled_r) EXPECT_LE(std::fabs(v), 1.0 + 1e-12);
@@ -85,7 +85,7 @@ TEST(SummaryPicture, PlainSvgWithTheInputsTextEscaped) {
   d.mated_males = {2, 2, 2, 2};  // no variation: no line, no failure
   AnalysisOptions o;
   o.iterations = 50;
-  const std::string flat = continuous_picture(settings_for("f&.csv"), d, analyse_continuous(d, false, o));
+  const std::string flat = continuous_picture(settings_for("f&.csv"), d, analyse_continuous(d, testing::normalized(o, false)));
   EXPECT_NE(flat.find("f&amp;.csv: 4 mated pairs"), std::string::npos);
   EXPECT_EQ(flat.find("nan"), std::string::npos);
   EXPECT_EQ(flat.find("inf"), std::string::npos);

@@ -41,12 +41,9 @@ std::string flat(std::string text) {
 }
 
 DiscreteResults analysed(const Settings& s, const DiscreteTable& t, int threads = 2) {
-  AnalysisOptions o;
-  o.iterations = s.numiter;
-  o.zeros = s.zeros;
+  AnalysisOptions o = analysis_options(s);
   o.threads = threads;
-  DiscreteResults r = analyse_discrete(t, o);
-  return r;
+  return analyse_discrete(t, o);
 }
 
 std::string discrete_text(const Settings& s, const DiscreteTable& t, int threads = 2) {
@@ -299,7 +296,7 @@ TEST(DiscreteSummary, SameForOneAndEightThreads) {
     AnalysisOptions o;
     o.iterations = s.numiter;
     o.threads = threads;
-    return continuous_summary(s, d, analyse_continuous(d, false, o));
+    return continuous_summary(s, d, analyse_continuous(d, testing::normalized(o, false)));
   };
   EXPECT_EQ(text(1), text(8));
 }
@@ -326,7 +323,7 @@ TEST(ContinuousSummary, ConclusionFollowsTheSignOfTheCorrelation) {
   } cases[] = {{3, "Assortative mating (r = "}, {-3, "Disassortative mating (r = -"}};
   for (const Case& c : cases) {
     const ContinuousData d = pairs_with_slope(c.slope);
-    const ContinuousResults r = analyse_continuous(d, false, o);
+    const ContinuousResults r = analyse_continuous(d, testing::normalized(o, false));
     ASSERT_LT(r.p_r, 0.05) << c.slope;
     const std::string text = continuous_summary(s, d, r);
     const auto lines = lines_of(text);
@@ -335,7 +332,7 @@ TEST(ContinuousSummary, ConclusionFollowsTheSignOfTheCorrelation) {
     EXPECT_EQ(contains(flat(text), "(disassortative in sign)"), c.slope < 0);
     expect_fits_pane(text);
   }
-  ContinuousResults r = analyse_continuous(pairs_with_slope(-3), false, o);
+  ContinuousResults r = analyse_continuous(pairs_with_slope(-3), testing::normalized(o, false));
   r.p_r = 0.3;
   EXPECT_EQ(lines_of(continuous_summary(s, pairs_with_slope(-3), r))[1].rfind("No assortment shown (r = -", 0), 0u);
   EXPECT_FALSE(contains(continuous_summary(s, pairs_with_slope(-3), r), "Disassortative mating"));
@@ -351,7 +348,7 @@ TEST(ContinuousSummary, HeadlineFindingsAndTables) {
   AnalysisOptions o;
   o.iterations = 1000;
   const Settings s = settings_for("traits.csv", {"-normalize", "1"});
-  const std::string text = continuous_summary(s, d, analyse_continuous(d, true, o));
+  const std::string text = continuous_summary(s, d, analyse_continuous(d, testing::normalized(o, true)));
   const auto lines = lines_of(text);
   EXPECT_EQ(lines[0], "traits.csv: 5 mated pairs");
   EXPECT_TRUE(contains(flat(text), "Format 4: 5 mated pairs from a population of 6 females and 3 males."));

@@ -95,10 +95,10 @@ const Reference& reference() {
   return ref;
 }
 
-Settings all_models(Criterion ic = Criterion::AIC) {
-  Settings s;
-  s.models = {false, false, false, false, false, false, true, false};
-  s.IC = ic;
+ModelOptions all_models(Criterion ic = Criterion::AIC) {
+  ModelOptions s;
+  s.families = {false, false, false, false, false, false, true, false};
+  s.criterion = ic;
   return s;
 }
 
