@@ -37,8 +37,12 @@ struct DiscreteTable {
   int file_K1 = 0, file_K2 = 0;
 
   bool has_premating() const { return !female_premating.empty(); }
-  std::string female_name(int i) const { return female_names.empty() ? "T" + std::to_string(i + 1) : female_names[i]; }
-  std::string male_name(int j) const { return male_names.empty() ? "T" + std::to_string(j + 1) : male_names[j]; }
+  std::string female_name(int i) const {
+    return female_names.empty() ? "T" + std::to_string(female_type(i) + 1) : female_names[i];
+  }
+  std::string male_name(int j) const {
+    return male_names.empty() ? "T" + std::to_string(male_type(j) + 1) : male_names[j];
+  }
   std::int64_t count(int i, int j) const { return counts[static_cast<std::size_t>(i) * K2 + j]; }
   int female_type(int i) const { return female_types.empty() ? i : female_types[i]; }
   int male_type(int j) const { return male_types.empty() ? j : male_types[j]; }

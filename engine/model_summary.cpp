@@ -34,12 +34,12 @@ std::string interval_of(const ParameterEstimate& p) {
 // A parameter with no finite value: at the boundary or undetermined, and
 // which empty cells make it so.
 std::string without_value(const ParameterEstimate& p) {
-  const std::string why = p.note.empty() ? "" : ": " + p.note;
   if (std::isinf(p.estimate)) {
-    return p.label.name + " is at the boundary: it runs to " + (p.estimate > 0 ? "+" : "-") + "infinity" + why +
-           ", so no finite value fits best and ln L is the limit it approaches.";
+    return p.label.name + " is at the boundary: it runs to " + (p.estimate > 0 ? "+" : "-") + "infinity" +
+           (p.note.empty() ? "" : ", as " + p.note) + "; no finite value fits best, and ln L is the limit it approaches.";
   }
-  return p.label.name + " is undetermined" + why + ", and then any value of it fits as well.";
+  return p.label.name + " is undetermined" + (p.note.empty() ? "" : ": " + p.note + ",") +
+         " and then any value of it fits as well.";
 }
 
 std::string discrete_in_words(const ParameterEstimate& p, const std::string& head) {
@@ -66,9 +66,10 @@ std::string discrete_in_words(const ParameterEstimate& p, const std::string& hea
   }
 }
 
-// "body length" or "the trait", and " mm" or "" after a value.
-std::string trait_of(const ModelReport& r) { return r.trait.empty() ? "the trait" : r.trait; }
+// " mm" after a value, or nothing when the file names no unit.
 std::string unit_of(const ModelReport& r) { return r.unit.empty() ? "" : " " + r.unit; }
+// " of body length" after "the population mean", or nothing.
+std::string of_trait(const ModelReport& r) { return r.trait.empty() ? "" : " of " + r.trait; }
 
 std::string mated_sd_in_words(const ParameterEstimate& p, const ModelResult& model, const ModelReport& report,
                               const std::string& head) {
@@ -89,23 +90,23 @@ std::string trait_in_words(const ParameterEstimate& p, const ModelResult& model,
                            const std::string& head) {
   const ParameterLabel& l = p.label;
   switch (l.kind) {
-    case ParameterKind::correlation:
-      if (holds_zero(p)) {
-        return head + "no clear correlation between the " + trait_of(report) + " of mates" + interval_of(p) + ".";
-      }
-      return head + "the " + trait_of(report) + " of mates is " +
+    case ParameterKind::correlation: {
+      const std::string what = report.trait.empty() ? "the traits of mates" : "mates' " + report.trait;
+      if (holds_zero(p)) return head + "no clear correlation between " + what + interval_of(p) + ".";
+      return head + what + (report.trait.empty() ? " are " : " is ") +
              (p.estimate >= 0 ? std::string("positively correlated, like with like (assortative)")
                               : std::string("negatively correlated, unlike with unlike (disassortative)")) +
              interval_of(p) + ".";
+    }
     case ParameterKind::female_shift:
     case ParameterKind::male_shift: {
       const std::string who = l.kind == ParameterKind::female_shift ? "mated females" : "mated males";
       if (holds_zero(p)) {
-        return head + "no clear shift of " + who + "' " + trait_of(report) + " from the population mean" +
-               interval_of(p) + ".";
+        return head + "no clear shift of " + who + " from the population mean" + of_trait(report) + interval_of(p) +
+               ".";
       }
       return head + who + " average " + fixed(std::fabs(p.estimate), 2) + unit_of(report) +
-             (p.estimate >= 0 ? " above" : " below") + " the population mean of " + trait_of(report) + interval_of(p) +
+             (p.estimate >= 0 ? " above" : " below") + " the population mean" + of_trait(report) + interval_of(p) +
              ".";
     }
     case ParameterKind::female_mated_sd:

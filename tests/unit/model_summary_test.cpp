@@ -66,7 +66,8 @@ std::vector<Case> cases() {
          return model_section(fit_discrete_models(t, analysis_options(settings()).models), settings());
        },
        {"Sep. choice *", "* On the boundary: a parameter runs to infinity", "Sep. choice on the boundary: c(T2) to -inf;",
-        "c(T2) runs to -infinity: no finite value fits best"},
+        "c(T2) is at the boundary: it runs to -infinity, as the fit sends T2 x T2 (no matings) to 0; no finite value "
+        "fits best"},
        {}},
       {"no premating numbers",
        [] {
