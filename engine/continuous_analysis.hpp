@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "engine/discrete_analysis.hpp"
@@ -15,6 +16,9 @@ struct ContinuousData {
   int format = 5;
   std::vector<double> population_females, population_males;  // format 4 only
   std::vector<double> mated_females, mated_males;            // one per pair, same length
+  // The trait's name and unit as row 3 of the file gives them ("body
+  // length", "mm"); empty when it gives none.
+  std::string trait, unit;
 };
 
 struct SelectionDifferential {

@@ -398,10 +398,13 @@ ModelReport fit_continuous_models(const ContinuousData& raw, const ModelOptions&
   report.criterion = s.criterion;
   ContinuousData data = raw;
   // The same standardizing as the correlation analysis.
-  if (s.normalize) standardize_traits(data);
+  const bool standardized = s.normalize && standardize_traits(data);
   report.sample_size = static_cast<double>(data.population_females.size() + data.population_males.size() +
                                            data.mated_females.size());
   report.sample_unit = data.format == 4 ? "population values and mated pairs" : "mated pairs";
+  report.trait = data.trait;
+  // Standardized values have no unit.
+  if (!standardized) report.unit = data.unit;
 
   std::vector<ModelForm> forms;
   if (data.format == 4) {

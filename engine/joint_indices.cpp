@@ -264,6 +264,9 @@ void measure_joint_indices(const DiscreteTable& t, const LogTables& logs, const 
     set_observed(figures, observed, t, out);
   }
   JointIndices& j = out.joint;
+  j.like_pairs = j.unlike_pairs = 0;
+  j.not_measured.clear();
+  j.iterations = 0;
   for (std::size_t k = 0; k < t.counts.size(); ++k) {
     const int i = static_cast<int>(k / static_cast<std::size_t>(t.K2));
     const bool like = t.like_column(i) == static_cast<int>(k % static_cast<std::size_t>(t.K2));

@@ -94,8 +94,8 @@ std::string trait_in_words(const ParameterEstimate& p, const ModelResult& model,
       const std::string what = report.trait.empty() ? "the traits of mates" : "mates' " + report.trait;
       if (holds_zero(p)) return head + "no clear correlation between " + what + interval_of(p) + ".";
       return head + what + (report.trait.empty() ? " are " : " is ") +
-             (p.estimate >= 0 ? std::string("positively correlated, like with like (assortative)")
-                              : std::string("negatively correlated, unlike with unlike (disassortative)")) +
+             (p.estimate >= 0 ? std::string("positively correlated, like with like: assortative mating")
+                              : std::string("negatively correlated, unlike with unlike: disassortative mating")) +
              interval_of(p) + ".";
     }
     case ParameterKind::female_shift:
@@ -123,7 +123,8 @@ std::string in_words(const ParameterEstimate& p, const ModelResult& model, const
                                          : discrete_in_words(p, "") != "";
   if (!sayable) return "";
   if (!std::isfinite(p.estimate)) return without_value(p);
-  const std::string head = p.label.name + " = " + fixed(p.estimate, 2) + ": ";
+  const bool in_units = report.continuous && p.label.kind != ParameterKind::correlation;
+  const std::string head = p.label.name + " = " + fixed(p.estimate, 2) + (in_units ? unit_of(report) : "") + ": ";
   return report.continuous ? trait_in_words(p, model, report, head) : discrete_in_words(p, head);
 }
 
@@ -293,6 +294,9 @@ std::string best_model(const ModelResult& best, const ModelReport& report, const
                          std::any_of(best.same_as.begin(), best.same_as.end(), [](const ModelForm& f) { return f.saturated; });
   if (best.form.random_mating()) {
     out += paragraph("Random mating fits best: no term improves the fit enough to earn its parameters.");
+  } else if (saturated && report.continuous) {
+    out += paragraph("The saturated model fits best: the shifts, the mated SDs and r together earn their "
+                     "parameters (with All, the combined models compete with it too).");
   } else if (saturated) {
     out += paragraph("The saturated model fits best: none of the simpler families describes the table; the pair "
                      "indices show where it departs from random mating.");

@@ -130,8 +130,11 @@ std::string continuous_conclusion(const Settings& s, const ContinuousData&, cons
   if (r.p_r >= s.SL) {
     return one_line({"No assortment shown" + both, "No assortment shown (" + rr + ").", "No assortment shown."});
   }
+  // A negative correlation gives its p as a positive one does, in fewer
+  // words when the line would not fit.
   const std::string kind = r.r > 0 ? "Assortative mating" : "Disassortative mating";
-  return one_line({kind + both, kind + " (" + rr + ").", kind + "."});
+  const std::string brief = r.r > 0 ? "Assortative" : "Disassortative";
+  return one_line({kind + both, brief + both, kind + " (" + rr + ").", kind + "."});
 }
 
 std::string continuous_findings(const Settings& s, const ContinuousData& d, const ContinuousResults& r) {
@@ -164,8 +167,15 @@ std::string continuous_findings(const Settings& s, const ContinuousData& d, cons
   return out;
 }
 
+// " (mm)" after a heading, or nothing: standardized values have no unit.
+std::string unit_note(const ContinuousData& d, const ContinuousResults& r) {
+  if (r.normalized) return " (standard units)";
+  return d.unit.empty() ? "" : " (" + d.unit + ")";
+}
+
 std::string trait_values_block(const ContinuousData& d, const ContinuousResults& r) {
   std::string out = section("TRAIT VALUES");
+  if (!d.trait.empty()) out += paragraph("The trait: " + d.trait + unit_note(d, r) + ".");
   TextTable t({"Group", "n", "Mean", "SD"});
   if (d.format == 4) {
     t.add_row({"Females, pop.", std::to_string(r.female.population), fixed(r.female.population_mean, 4),
@@ -180,13 +190,15 @@ std::string trait_values_block(const ContinuousData& d, const ContinuousResults&
   out += t.render();
   out += paragraph(d.format == 4 ? "pop.: the population columns (" + unbroken("Pop Fem") + ", " + unbroken("Pop Males") +
                                    "); mated: the pairs (" + unbroken("Mat Fem") + ", " + unbroken("Mat Male") +
-                                   "). SD: sample standard deviation."
+                                   "). SD: sample standard deviation (divisor n - 1); the models' sd_f and "
+                                   "sd_m below are maximum-likelihood SDs (divisor n)."
                                  : "mated: the pairs (" + unbroken("Mat Fem") + ", " + unbroken("Mat Male") +
-                                   "). SD: sample standard deviation.");
+                                   "). SD: sample standard deviation (divisor n - 1); the models' sd_f and sd_m "
+                                   "below are maximum-likelihood SDs (divisor n).");
   return out;
 }
 
-std::string assortative_mating_block(const Settings& s, const ContinuousResults& r) {
+std::string assortative_mating_block(const Settings& s, const ContinuousData& d, const ContinuousResults& r) {
   std::string out = section("ASSORTATIVE MATING");
   TextTable t({"Statistic", "Value", "p", verdict_heading(s)});
   if (r.correlation_measured) {
@@ -195,12 +207,13 @@ std::string assortative_mating_block(const Settings& s, const ContinuousResults&
     t.add_row({"Pearson r", "-", "-", "-"});
   }
   out += t.render();
-  out += paragraph("r: the female's trait against her mate's; above 0 assortative, below 0 disassortative. "
+  const std::string trait = d.trait.empty() ? "trait" : d.trait;
+  out += paragraph("r: the female's " + trait + " against her mate's; above 0 assortative, below 0 disassortative. "
                    "p: two-sided, the male values shuffled among the pairs " + whole(r.iterations) + " times.");
   return out;
 }
 
-std::string selection_differentials_block(const Settings& s, const ContinuousResults& r) {
+std::string selection_differentials_block(const Settings& s, const ContinuousData& d, const ContinuousResults& r) {
   std::string out = section("SELECTION DIFFERENTIALS");
   TextTable t({"Sex", "S", "S/SD", "p", verdict_heading(s)});
   const auto add = [&](const char* sex, const SelectionDifferential& sd) {
@@ -213,7 +226,8 @@ std::string selection_differentials_block(const Settings& s, const ContinuousRes
   add("Females", r.female);
   add("Males", r.male);
   out += t.render();
-  out += paragraph("S: mated mean minus population mean; S/SD: the same in population standard deviations. "
+  out += paragraph("S: mated mean minus population mean" + unit_note(d, r) +
+                   "; S/SD: the same in population standard deviations. "
                    "p: two-sided, population and mated values pooled and split at random " + whole(r.iterations) +
                    " times.");
   return out;
@@ -244,8 +258,8 @@ std::string continuous_summary(const Settings& s, const ContinuousData& d, const
   out += continuous_conclusion(s, d, r);
   out += continuous_findings(s, d, r);
   out += trait_values_block(d, r);
-  out += assortative_mating_block(s, r);
-  if (d.format == 4) out += selection_differentials_block(s, r);
+  out += assortative_mating_block(s, d, r);
+  if (d.format == 4) out += selection_differentials_block(s, d, r);
   out += model_section(r.models, s);
   out += settings_block(s, normalize_note(d, r));
   return out;

@@ -320,7 +320,7 @@ TEST(ContinuousSummary, ConclusionFollowsTheSignOfTheCorrelation) {
   struct Case {
     double slope;
     const char* starts;
-  } cases[] = {{3, "Assortative mating (r = "}, {-3, "Disassortative mating (r = -"}};
+  } cases[] = {{3, "Assortative mating (r = "}, {-3, "Disassortative (r = -"}};
   for (const Case& c : cases) {
     const ContinuousData d = pairs_with_slope(c.slope);
     const ContinuousResults r = analyse_continuous(d, testing::normalized(o, false));
@@ -329,13 +329,15 @@ TEST(ContinuousSummary, ConclusionFollowsTheSignOfTheCorrelation) {
     const auto lines = lines_of(text);
     EXPECT_EQ(lines[0], "traits.csv: 8 mated pairs");
     EXPECT_EQ(lines[1].rfind(c.starts, 0), 0u) << lines[1];
+    // Line 2 gives p for either sign.
+    EXPECT_TRUE(contains(lines[1], ", p = ")) << lines[1];
     EXPECT_EQ(contains(flat(text), "(disassortative in sign)"), c.slope < 0);
     expect_fits_pane(text);
   }
   ContinuousResults r = analyse_continuous(pairs_with_slope(-3), testing::normalized(o, false));
   r.p_r = 0.3;
   EXPECT_EQ(lines_of(continuous_summary(s, pairs_with_slope(-3), r))[1].rfind("No assortment shown (r = -", 0), 0u);
-  EXPECT_FALSE(contains(continuous_summary(s, pairs_with_slope(-3), r), "Disassortative mating"));
+  EXPECT_FALSE(contains(continuous_summary(s, pairs_with_slope(-3), r), "Disassortative"));
 }
 
 TEST(ContinuousSummary, HeadlineFindingsAndTables) {

@@ -114,7 +114,7 @@ std::vector<Case> cases() {
          const ContinuousData d = pairs({1, 2, 3, 4, 5, 6, 7}, {9, 8.5, 8, 6.5, 7, 5, 4.8});
          return model_section(fit_continuous_models(d, analysis_options(settings()).models), settings());
        },
-       {"negatively correlated, unlike with unlike (disassortative)", "Asym. choice not fitted: asymmetric choice is not defined for a measured trait", "for mated pairs alone choice is the saturated model", "n = 7 mated pairs"},
+       {"negatively correlated, unlike with unlike: disassortative mating", "Asym. choice not fitted: asymmetric choice is not defined for a measured trait", "for mated pairs alone choice is the saturated model", "n = 7 mated pairs"},
        {"positively"}},
       {"pairs on a line",
        [] {
