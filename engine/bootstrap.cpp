@@ -114,24 +114,29 @@ void TableResampler::draw(Rng& even, Rng& odd, Table& table) const {
 }
 
 SpreadTally::SpreadTally(const std::vector<FigureRange>* ranges, int bin_bits)
-    : ranges_(ranges), bin_bits_(bin_bits), counts_(ranges->size() << bin_bits, 0) {
+    : ranges_(ranges), bin_bits_(bin_bits), counts_(ranges->size() << bin_bits, 0), at_bounds_(2 * ranges->size(), 0) {
   for (const FigureRange& r : *ranges) {
     const double scale = r.high > r.low ? static_cast<double>(1 << bin_bits) / (r.high - r.low) : 0.0;
     scale_.push_back(scale);
     offset_.push_back(-r.low * scale);
+    low_bound_.push_back(r.low_bound);
+    high_bound_.push_back(r.high_bound);
   }
 }
 
 void SpreadTally::absorb(Block& block) {
   for (std::size_t k = 0; k < counts_.size(); ++k) counts_[k] += block.counts_[k];
+  for (std::size_t k = 0; k < at_bounds_.size(); ++k) at_bounds_[k] += block.at_bounds_[k];
   for (const auto& [f, v] : block.apart_) apart_.push_back({f, v});
   std::fill(block.counts_.begin(), block.counts_.end(), 0);
+  std::fill(block.at_bounds_.begin(), block.at_bounds_.end(), 0);
   block.apart_.clear();
   sorted_ = false;
 }
 
 SpreadTally& SpreadTally::operator+=(const SpreadTally& other) {
   for (std::size_t k = 0; k < counts_.size() && k < other.counts_.size(); ++k) counts_[k] += other.counts_[k];
+  for (std::size_t k = 0; k < at_bounds_.size() && k < other.at_bounds_.size(); ++k) at_bounds_[k] += other.at_bounds_[k];
   apart_.insert(apart_.end(), other.apart_.begin(), other.apart_.end());
   sorted_ = false;
   return *this;
@@ -144,11 +149,11 @@ SpreadTally::Sorted SpreadTally::apart_of(std::size_t f) {
   }
   const FigureRange& r = (*ranges_)[f];
   Sorted out;
+  out.at_low = static_cast<long>(at_bounds_[2 * f]);
+  out.at_high = static_cast<long>(at_bounds_[2 * f + 1]);
   const auto first = std::lower_bound(apart_.begin(), apart_.end(), Apart{static_cast<std::uint32_t>(f), -INFINITY});
   for (auto it = first; it != apart_.end() && it->figure == f; ++it) {
-    if (it->value == r.low_bound) ++out.at_low;
-    else if (it->value == r.high_bound) ++out.at_high;
-    else (it->value < r.low ? out.below : out.above).push_back(it->value);
+    (it->value < r.low ? out.below : out.above).push_back(it->value);
   }
   return out;
 }

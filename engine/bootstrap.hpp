@@ -121,7 +121,10 @@ class SpreadTally {
   class Block {
    public:
     explicit Block(const SpreadTally& tally)
-        : tally_(&tally), counts_(tally.scale_.size() << tally.bin_bits_, 0), bin_(tally.scale_.size()) {}
+        : tally_(&tally),
+          counts_(tally.scale_.size() << tally.bin_bits_, 0),
+          at_bounds_(2 * tally.scale_.size(), 0),
+          bin_(tally.scale_.size()) {}
 
     // The resampled values of every figure, one each, in the figures'
     // order; NaN (not defined) is not counted.
@@ -144,15 +147,28 @@ class SpreadTally {
         if (bin[f] >= 0) {
           ++counts[(f << bits) + static_cast<std::size_t>(bin[f])];
         } else if (v[f] == v[f]) {
-          apart_.push_back({static_cast<std::uint32_t>(f), v[f]});
+          add_apart(f, v[f]);
         }
       }
     }
 
    private:
     friend class SpreadTally;
+    // A value on a bound is counted there; any other value outside the
+    // range is kept.
+    void add_apart(std::size_t f, double v) {
+      if (v == tally_->low_bound_[f]) {
+        ++at_bounds_[2 * f];
+      } else if (v == tally_->high_bound_[f]) {
+        ++at_bounds_[2 * f + 1];
+      } else {
+        apart_.push_back({static_cast<std::uint32_t>(f), v});
+      }
+    }
+
     const SpreadTally* tally_;
     std::vector<std::uint16_t> counts_;
+    std::vector<std::uint16_t> at_bounds_;  // per figure, at its low and at its high bound
     std::vector<std::int32_t> bin_;  // scratch: each figure's bin
     std::vector<std::pair<std::uint32_t, double>> apart_;
   };
@@ -183,9 +199,10 @@ class SpreadTally {
   const std::vector<FigureRange>* ranges_ = nullptr;
   int bin_bits_ = 0;
   // Per figure: bins per unit of its range and the bin of 0, so that a
-  // value's bin is v scale + offset.
-  std::vector<double> scale_, offset_;
-  std::vector<std::uint64_t> counts_;  // per figure, its bins
+  // value's bin is v scale + offset; its bounds (NaN for none).
+  std::vector<double> scale_, offset_, low_bound_, high_bound_;
+  std::vector<std::uint64_t> counts_;     // per figure, its bins
+  std::vector<std::uint64_t> at_bounds_;  // per figure, at its low and at its high bound
   std::vector<Apart> apart_;           // values outside the ranges and on their bounds
   bool sorted_ = false;
 };

@@ -19,8 +19,12 @@ double contrast(double a, double b) {
   return sum > 0.0 ? (a - b) / sum : kNaN;
 }
 
-// The replicates whose spread sets each figure's histogram range.
-constexpr long kPilot = 1024;
+// The replicates whose spread sets each figure's histogram range: 1024,
+// fewer for tables of many figures, whose first look would otherwise take
+// as long as the bootstrap itself.
+long pilot_size(std::size_t figures) {
+  return std::clamp<long>(static_cast<long>((std::size_t(1) << 22) / std::max<std::size_t>(figures, 1)), 128, 1024);
+}
 
 // A block's second stream, seeded from its first.
 Rng second_stream(Rng& first) { return Rng(first.next(), static_cast<std::uint64_t>(Stream::bootstrap), 1); }
@@ -223,7 +227,7 @@ std::vector<FigureRange> pilot_ranges(const JointFigures& figures, const TableRe
   TableResampler::Table table = resampler.empty_table();
   Rng rng(kSeed, static_cast<std::uint64_t>(Stream::bootstrap), 0);
   Rng odd = second_stream(rng);
-  for (long it = 0; it < std::min(iterations, kPilot); ++it) {
+  for (long it = 0; it < std::min(iterations, pilot_size(m)); ++it) {
     resampler.draw(rng, odd, table);
     figures.compute(table.x.data(), table.R.data(), table.C.data(), logs.inverses(), v.data());
     for (std::size_t f = 0; f < m; ++f) {

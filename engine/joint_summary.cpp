@@ -62,18 +62,23 @@ std::string joint_table(const DiscreteResults& r) {
   return out;
 }
 
-// Asymmetries whose interval leaves out 0 first, then the largest, at
-// most kMostRows for a large table; in their order.
+// For a large table, the kMostRows asymmetries furthest from 0 in their
+// standard errors, in their order; those without spread (a cross without
+// matings stays without them in every bootstrap table) after the rest.
 std::vector<const AsymmetryIndex*> asymmetries_listed(const JointIndices& j, bool large) {
   std::vector<const AsymmetryIndex*> all;
   for (const AsymmetryIndex& a : j.asymmetry) all.push_back(&a);
   if (!large || all.size() <= kMostRows) return all;
-  const auto clear = [](const AsymmetryIndex* a) { return a->index.low > 0.0 || a->index.high < 0.0; };
-  const auto size = [](const AsymmetryIndex* a) { return std::isnan(a->index.value) ? -1.0 : std::fabs(a->index.value); };
+  const auto spread = [](const AsymmetryIndex* a) { return a->index.se > 0.0; };
+  const auto distance = [](const AsymmetryIndex* a) {
+    const BootstrapFigure& x = a->index;
+    if (std::isnan(x.value)) return -1.0;
+    return x.se > 0.0 ? std::fabs(x.value) / x.se : std::fabs(x.value);
+  };
   std::vector<const AsymmetryIndex*> ranked = all;
   std::stable_sort(ranked.begin(), ranked.end(), [&](const AsymmetryIndex* a, const AsymmetryIndex* b) {
-    if (clear(a) != clear(b)) return clear(a);
-    return size(a) > size(b);
+    if (spread(a) != spread(b)) return spread(a);
+    return distance(a) > distance(b);
   });
   ranked.resize(kMostRows);
   std::vector<const AsymmetryIndex*> out;
@@ -94,8 +99,8 @@ std::string asymmetry_table(const DiscreteTable& t, const DiscreteResults& r, co
   out += paragraph("A(Ti,Tj) = (PSI_ij - PSI_ji) / (PSI_ij + PSI_ji), female type first: above 0, Ti females take "
                    "Tj males more readily than Tj females take Ti males; 0 when the two crosses are alike, -1 to 1.");
   if (listed.size() < j.asymmetry.size()) {
-    out += paragraph("Listed: the " + std::to_string(listed.size()) + " asymmetries whose interval leaves out 0, then "
-                     "the largest; the other " + whole(static_cast<long long>(j.asymmetry.size() - listed.size())) +
+    out += paragraph("Listed: the " + std::to_string(listed.size()) + " asymmetries furthest from 0 in standard "
+                     "errors; the other " + whole(static_cast<long long>(j.asymmetry.size() - listed.size())) +
                      " are in " + scope.full_tables + ".");
   }
   return out;
@@ -173,12 +178,17 @@ std::vector<std::size_t> pairs_listed(const DiscreteTable& t, const DiscreteResu
     }
     return least;
   };
-  // |ln PSI|: a pair without matings against matings expected stands furthest out.
+  // |ln PSI|, a pair without matings counted as half a mating, so that
+  // among the many empty pairs of a sparse table those that expected the
+  // most matings come first.
   const auto distance = [&](std::size_t k) {
-    const double v = r.pairs[k].PSI.value;
-    if (std::isnan(v)) return -1.0;
-    if (v <= 0.0 || std::isinf(v)) return std::numeric_limits<double>::infinity();
-    return std::fabs(std::log(v));
+    const PairResult& p = r.pairs[k];
+    if (std::isnan(p.PSI.value)) return -1.0;
+    if (std::isinf(p.PSI.value)) return std::numeric_limits<double>::infinity();
+    if (p.count > 0) return std::fabs(std::log(p.PSI.value));
+    const std::size_t i = k / static_cast<std::size_t>(t.K2), j = k % static_cast<std::size_t>(t.K2);
+    const double expected = static_cast<double>(r.n) * r.female_margin[i] * r.male_margin[j];
+    return std::fabs(std::log(0.5 / expected));
   };
   std::vector<std::size_t> ranked = all;
   std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
@@ -195,7 +205,8 @@ std::string pairs_left_note(const DiscreteTable& t, std::size_t listed, const Su
   const std::size_t all = static_cast<std::size_t>(t.K1) * static_cast<std::size_t>(t.K2);
   if (listed >= all) return "";
   return paragraph("Listed: " + std::to_string(listed) + " of the " + whole(static_cast<long long>(all)) +
-                   " pairs, those significant after Holm's adjustment and then those with the largest |ln PSI|; the "
+                   " pairs, those significant after Holm's adjustment and then those with the largest |ln PSI| (a "
+                   "pair without matings counted as half a mating); the "
                    "other " + whole(static_cast<long long>(all - listed)) + " are in " + scope.full_tables + ".");
 }
 

@@ -39,7 +39,7 @@ std::string floor_note(double floor, long iterations) {
 }
 
 // "p = 0.0082", held on one line.
-std::string p_is(double p) { return unbroken("p = " + p_text(p)); }
+std::string p_is(double p) { return unbroken(p > 0.0 ? "p = " + p_text(p) : "p " + p_text(p)); }
 
 // The first of `candidates` that fits the pane as one line (the last one
 // when none does), ended by "\n".

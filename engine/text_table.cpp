@@ -59,7 +59,9 @@ std::string significant(double v, int digits) {
 
 std::string p_text(double p) {
   if (std::isnan(p)) return "-";
-  if (p >= 0.0001 || p <= 0.0) return fixed(p, 4);
+  // A chi-square tail beyond a double's reach.
+  if (p <= 0.0) return "<1e-300";
+  if (p >= 0.0001) return fixed(p, 4);
   return significant(p, 2);
 }
 

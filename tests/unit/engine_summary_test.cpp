@@ -414,5 +414,46 @@ TEST(Prose, LinesFitThePane) {
   EXPECT_EQ(cut[1].back(), '/') << cut[1];
 }
 
+// One format for every p-value of the summary; factors and interval ends
+// that would round to 0 keep two significant digits.
+TEST(SummaryNumbers, OneFormatForPValuesAndSignificantDigitsForSmallNumbers) {
+  struct Case {
+    std::string (*format)(double);
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {p_text, 0.0512, "0.0512"},   {p_text, 0.0001, "0.0001"},   {p_text, 7.6e-6, "7.6e-6"},
+      {p_text, 3.8e-7, "3.8e-7"},   {p_text, 1.2e-12, "1.2e-12"}, {factor_text, 2.9681, "2.97"},
+      {factor_text, 0.00042, "0.00042"}, {factor_text, 0.0004, "0.0004"}, {factor_text, 0.072, "0.072"},
+      {factor_text, 0.55, "0.55"},  {factor_text, 12345.0, "1.23e4"}, {number_text, -0.0031, "-0.0031"},
+      {number_text, 1.9744, "1.97"}, {number_text, 0.0, "0.00"},   {p_text, 0.0, "<1e-300"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.format(c.value), c.text) << c.value;
+}
+
+// The best model goes by one name in every section: the table of models,
+// the likelihood ratios, the notes and BEST MODEL.
+TEST(DiscreteSummary, TheBestModelHasOneName) {
+  const Settings s = settings_for("f.txt", {"-numiter", "200", "-models_all", "1"});
+  DiscreteTable t;
+  t.format = 0;
+  t.K1 = t.K2 = 3;
+  t.counts = {18, 6, 0, 5, 15, 5, 3, 4, 9};
+  t.female_premating = {38, 37, 25};
+  t.male_premating = {40, 35, 25};
+  const DiscreteResults r = analysed(s, t);
+  const ModelResult* best = r.models.best();
+  ASSERT_NE(best, nullptr);
+  const std::string text = discrete_summary(s, t, r);
+  const std::string name = best->name;
+  EXPECT_NE(flat(text).find("By AIC: " + name + ", weight"), std::string::npos) << name;
+  EXPECT_NE(text.find("\n" + name + "\t" + std::to_string(best->k) + "\t"), std::string::npos) << name;
+  for (const ModelResult& m : r.models.models) {
+    if (m.ranked()) EXPECT_NE(text.find("\n" + m.name + (m.status == FitStatus::boundary ? " *" : "") + "\t"),
+                              std::string::npos) << m.name;
+  }
+}
+
 }  // namespace
 }  // namespace velutra::engine

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "engine/continuous_models.hpp"
 #include "engine/discrete_analysis.hpp"
@@ -247,6 +248,40 @@ TEST(ModelFit, RankingWeightsAndTies) {
   EXPECT_EQ(tied[2].rank, 2);
   EXPECT_EQ(tied[1].rank, 3);
   EXPECT_NEAR(tied[0].weight, 1.0 / 3, 1e-12);
+}
+
+// Criteria that differ by rounding alone tie, and the order is the same
+// however the models come: each criterion is rounded on its own before any
+// comparison, so no three models can make a cycle (a tolerance between
+// pairs would: a ties b and b ties c while a stays below c).
+TEST(ModelFit, RankingIsTheSameWhateverTheOrder) {
+  std::vector<ModelResult> models(4);
+  const std::tuple<const char*, int, double> named[] = {
+      {"A", 3, 50.0}, {"B", 2, 50.00000004}, {"C", 1, 50.00000008}, {"D", 1, 49.0}};
+  for (std::size_t k = 0; k < 4; ++k) {
+    models[k].name = std::get<0>(named[k]);
+    models[k].k = std::get<1>(named[k]);
+    models[k].status = FitStatus::fitted;
+    models[k].AIC = std::get<2>(named[k]);
+  }
+  const auto order_of = [](std::vector<ModelResult> m) {
+    rank_fitted_models(m, Criterion::AIC);
+    std::sort(m.begin(), m.end(), [](const ModelResult& a, const ModelResult& b) { return a.rank < b.rank; });
+    std::string out;
+    for (const ModelResult& r : m) out += r.name;
+    return out;
+  };
+  // D is best; A and B round to the same 50.0000000 and tie, B first with
+  // fewer parameters; C rounds to 50.0000001.
+  const std::string expected = "DBAC";
+  std::vector<std::size_t> p{0, 1, 2, 3};
+  do {
+    std::vector<ModelResult> m;
+    for (std::size_t k : p) m.push_back(models[k]);
+    EXPECT_EQ(order_of(m), expected);
+  } while (std::next_permutation(p.begin(), p.end()));
+  EXPECT_EQ(rounded_criterion(50.00000004), 50.0);
+  EXPECT_EQ(rounded_criterion(-1234.56789012), -1234.56789);
 }
 
 // Asymmetric choice with female or with male competition is one model in
