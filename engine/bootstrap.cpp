@@ -102,14 +102,16 @@ void TableResampler::draw(Rng& even, Rng& odd, Table& table) const {
     ++x[cells_[b]];
   }
   if (left == 1) ++x[cells_[one_by_one_.draw(even)]];
-  std::fill(table.R.begin(), table.R.end(), 0);
-  std::fill(table.C.begin(), table.C.end(), 0);
+  std::int64_t* __restrict C = table.C.data();
+  std::fill(C, C + K2_, 0);
   for (int i = 0; i < K1_; ++i) {
-    const std::int64_t* row = x + static_cast<std::size_t>(i) * K2_;
+    const std::int64_t* __restrict row = x + static_cast<std::size_t>(i) * K2_;
+    std::int64_t sum = 0;
     for (int j = 0; j < K2_; ++j) {
-      table.R[i] += row[j];
-      table.C[j] += row[j];
+      sum += row[j];
+      C[j] += row[j];
     }
+    table.R[i] = sum;
   }
 }
 

@@ -136,9 +136,19 @@ class SpreadTally {
       const double bins = static_cast<double>(1 << bits);
       std::uint16_t* __restrict counts = counts_.data();
       std::int32_t* __restrict bin = bin_.data();
-      // The bins first, in a loop without branches; -1 for NaN, a value
-      // on a bound and anything outside the range, looked at afterwards.
-      for (std::size_t f = 0; f < figures; ++f) {
+      // The bins first, in a loop without branches, eight figures at a
+      // time so that the compiler makes vector operations of it; -1 for
+      // NaN, a value on a bound and anything outside the range, looked at
+      // afterwards.
+      const std::size_t whole = figures - figures % 8;
+      for (std::size_t c = 0; c < whole; c += 8) {
+        for (std::size_t l = 0; l < 8; ++l) {
+          const double at = v[c + l] * scale[c + l] + offset[c + l];
+          const bool inside = at >= 0.0 && at < bins;
+          bin[c + l] = inside ? static_cast<std::int32_t>(at) : -1;
+        }
+      }
+      for (std::size_t f = whole; f < figures; ++f) {
         const double at = v[f] * scale[f] + offset[f];
         const bool inside = at >= 0.0 && at < bins;
         bin[f] = inside ? static_cast<std::int32_t>(at) : -1;

@@ -154,15 +154,14 @@ RandomMatingTally run_random_mating(const RandomMatingModel& m, long iterations,
         // 0 ln 0 - 0 = 0, so no cell needs a test.
         const double* xlx = logs.x_log_x_values();
         std::fill(c.begin(), c.end(), 0);
-        double g = 0.0;
         for (std::size_t i = 0; i < K1; ++i) {
           const std::int64_t* row = &x[i * K2];
-          const double* log_expected = &m.log_expected[i * K2];
-          for (std::size_t j = 0; j < K2; ++j) {
-            g += xlx[row[j]] - static_cast<double>(row[j]) * log_expected[j];
-            c[j] += row[j];
-          }
+          for (std::size_t j = 0; j < K2; ++j) c[j] += row[j];
         }
+        const double* log_expected = m.log_expected.data();
+        const double g = sum_in_four(cells, [&](std::size_t k) {
+          return xlx[x[k]] - static_cast<double>(x[k]) * log_expected[k];
+        });
         for (std::size_t k = 0; k < cells; ++k) {
           acc.mating.cell_up[k] += x[k] >= m.observed_counts[k];
           acc.mating.cell_down[k] += x[k] <= m.observed_counts[k];
@@ -225,8 +224,7 @@ Tally run_isolation(const IsolationModel& m, long iterations, int threads, const
         std::copy(cols.begin(), cols.end(), &x[(K1 - 1) * K2]);  // the last row takes what is left
         // Every count is at most n, inside the table; 0 ln 0 is 0.
         const double* xlx = logs.x_log_x_values();
-        double sum = 0.0;
-        for (std::size_t k = 0; k < cells; ++k) sum += xlx[x[k]];
+        const double sum = sum_in_four(cells, [&](std::size_t k) { return xlx[x[k]]; });
         for (std::size_t k = 0; k < cells; ++k) {
           acc.cell_up[k] += x[k] >= m.observed_counts[k];
           acc.cell_down[k] += x[k] <= m.observed_counts[k];

@@ -112,20 +112,30 @@ void JointFigures::compute(const std::int64_t* x, const std::int64_t* R, const s
     ic[j] = C[j] > 0 ? inverse[C[j]] : kNaN;
   }
   for (int i = 0; i < K1_; ++i) every_type_mated = every_type_mated && R[i] > 0;
-  double all_psi = 0, all_pti = 0;
-  long all_defined = 0;
   for (int i = 0; i < K1_; ++i) {
     const double ir = R[i] > 0 ? n * inverse[R[i]] : kNaN;
     const std::size_t row = static_cast<std::size_t>(i) * K2_;
-    for (int j = 0; j < K2_; ++j) {
-      const double count = static_cast<double>(x[row + j]);
-      psi[row + j] = count * ir * ic[j];
-      all_pti += count * pti_weight_[row + j];
-    }
+    for (int j = 0; j < K2_; ++j) psi[row + j] = static_cast<double>(x[row + j]) * ir * ic[j];
   }
+  // Sums in four parts, so that the additions do not wait on each other.
+  const auto sum_of = [this](auto term) {
+    double a = 0, b = 0, c = 0, d = 0;
+    std::size_t k = 0;
+    for (; k + 4 <= psi_count_; k += 4) {
+      a += term(k);
+      b += term(k + 1);
+      c += term(k + 2);
+      d += term(k + 3);
+    }
+    for (; k < psi_count_; ++k) a += term(k);
+    return (a + b) + (c + d);
+  };
+  const double all_pti = sum_of([&](std::size_t k) { return static_cast<double>(x[k]) * pti_weight_[k]; });
+  double all_psi = 0;
+  long all_defined = 0;
   if (every_type_mated) {
     // The usual case, without a test a pair.
-    for (std::size_t k = 0; k < psi_count_; ++k) all_psi += psi[k];
+    all_psi = sum_of([psi](std::size_t k) { return psi[k]; });
     all_defined = static_cast<long>(psi_count_);
   } else {
     for (std::size_t k = 0; k < psi_count_; ++k) {

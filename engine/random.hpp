@@ -96,6 +96,24 @@ class Rng {
   std::uint64_t s_[4];
 };
 
+// term(0) + ... + term(count - 1) in four parts added at the end: the
+// additions of one part do not wait on the others', so a long sum takes a
+// quarter of the time a single chain of additions takes. Always the same
+// order, so the same sum.
+template <class Term>
+[[gnu::always_inline]] inline double sum_in_four(std::size_t count, Term term) {
+  double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+  std::size_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    a += term(k);
+    b += term(k + 1);
+    c += term(k + 2);
+    d += term(k + 3);
+  }
+  for (; k < count; ++k) a += term(k);
+  return (a + b) + (c + d);
+}
+
 // k! as a mantissa in [0.5, 1) times a power of two, with the mantissa's
 // reciprocal: a ratio of factorials is then a few products and a sum of
 // exponents, with no exp() and no loss of the digits that a difference of

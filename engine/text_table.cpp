@@ -42,10 +42,11 @@ std::string fixed(double v, int decimals) {
 
 namespace {
 
-// "%.*g" with the exponent's sign and digits as short as they go: "7.6e-6".
-std::string significant(double v, int digits) {
+// A printf text of `v` with the exponent's sign and digits as short as
+// they go: "7.6e-06" becomes "7.6e-6".
+std::string short_exponent(const char* format, int digits, double v) {
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);
+  std::snprintf(buffer, sizeof buffer, format, digits, v);
   std::string s = buffer;
   const std::size_t e = s.find('e');
   if (e == std::string::npos) return s;
@@ -55,6 +56,9 @@ std::string significant(double v, int digits) {
   return s.substr(0, e + 1) + (negative ? "-" : "") + (exponent.empty() ? "0" : exponent);
 }
 
+// "%.*g": as few digits as the value needs.
+std::string significant(double v, int digits) { return short_exponent("%.*g", digits, v); }
+
 }  // namespace
 
 std::string p_text(double p) {
@@ -62,7 +66,7 @@ std::string p_text(double p) {
   // A chi-square tail beyond a double's reach.
   if (p <= 0.0) return "<1e-300";
   if (p >= 0.0001) return fixed(p, 4);
-  return significant(p, 2);
+  return short_exponent("%.*e", 1, p);
 }
 
 std::string factor_text(double v) {

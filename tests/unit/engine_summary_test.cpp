@@ -424,7 +424,7 @@ TEST(SummaryNumbers, OneFormatForPValuesAndSignificantDigitsForSmallNumbers) {
   };
   const Case cases[] = {
       {p_text, 0.0512, "0.0512"},   {p_text, 0.0001, "0.0001"},   {p_text, 7.6e-6, "7.6e-6"},
-      {p_text, 3.8e-7, "3.8e-7"},   {p_text, 1.2e-12, "1.2e-12"}, {factor_text, 2.9681, "2.97"},
+      {p_text, 3.8e-7, "3.8e-7"},   {p_text, 2e-5, "2.0e-5"},   {p_text, 1.2e-12, "1.2e-12"}, {factor_text, 2.9681, "2.97"},
       {factor_text, 0.00042, "0.00042"}, {factor_text, 0.0004, "0.0004"}, {factor_text, 0.072, "0.072"},
       {factor_text, 0.55, "0.55"},  {factor_text, 12345.0, "1.23e4"}, {number_text, -0.0031, "-0.0031"},
       {number_text, 1.9744, "1.97"}, {number_text, 0.0, "0.00"},   {p_text, 0.0, "<1e-300"},
