@@ -161,12 +161,7 @@ void JointFigures::compute(const std::int64_t* x, const std::int64_t* R, const s
   };
   out[kIPSI] = like_.empty() ? kNaN : joint(like_psi, like_defined, all_psi, all_defined);
   out[kIPTI] = like_.empty() ? kNaN : joint(like_pti, like_weighted_, all_pti, all_weighted_);
-  double* asym = out + asymmetry_at();
-  for (std::size_t a = 0; a < asymmetry_.size(); ++a) {
-    const AsymmetryIndex& s = asymmetry_[a];
-    asym[a] = contrast(psi[static_cast<std::size_t>(s.row_a) * K2_ + s.column_b],
-                       psi[static_cast<std::size_t>(s.row_b) * K2_ + s.column_a]);
-  }
+  asymmetries(psi, out + asymmetry_at());
   // Mating success: (R_i / n) / p_i against the largest of the sex.
   const auto success = [](const std::int64_t* margin, const std::vector<double>& per_share, double* to) {
     double best = 0.0;
@@ -179,6 +174,17 @@ void JointFigures::compute(const std::int64_t* x, const std::int64_t* R, const s
   };
   success(R, female_per_share_, out + female_success_at());
   success(C, male_per_share_, out + male_success_at());
+}
+
+void JointFigures::asymmetries(const double* psi, double* to) const {
+  for (std::size_t k = 0; k < asymmetry_.size(); ++k) {
+    const AsymmetryIndex& x = asymmetry_[k];
+    const double a = psi[static_cast<std::size_t>(x.row_a) * K2_ + x.column_b];
+    const double b = psi[static_cast<std::size_t>(x.row_b) * K2_ + x.column_a];
+    // Divided whatever the sum, and then chosen: no branch to mispredict.
+    const double index = (a - b) / (a + b);
+    to[k] = a + b > 0.0 ? index : kNaN;
+  }
 }
 
 namespace {

@@ -42,6 +42,9 @@ class JointFigures {
   bool measures_I() const { return !like_.empty(); }
 
  private:
+  // The asymmetry indices from the pairs' PSI.
+  void asymmetries(const double* psi, double* to) const;
+
   int K1_, K2_;
   std::int64_t n_;
   std::vector<std::size_t> like_;    // like pairs' cells
