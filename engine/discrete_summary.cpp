@@ -234,11 +234,14 @@ std::string jeffreys_block(const Settings& s, const DiscreteTable& t, const Disc
   const bool premating = t.has_premating();
   std::string out = section("JEFFREYS DIVERGENCES");
   TextTable jt({"Divergence", "Value", "Measures"});
-  jt.add_row({"J_PTI", fixed(r.J_PTI, 5), "total"});
-  jt.add_row({"J_PSI", fixed(r.J_PSI, 5), "isolation"});
+  // Five decimals, four for a negative remainder, whose sign would carry it
+  // past its column.
+  const auto value = [](double v) { return fixed(v, v < 0.0 ? 4 : 5); };
+  jt.add_row({"J_PTI", value(r.J_PTI), "total"});
+  jt.add_row({"J_PSI", value(r.J_PSI), "isolation"});
   if (premating) {
-    jt.add_row({"J_PSS", fixed(r.J_PSS, 5), "selection"});
-    jt.add_row({"Remainder", fixed(r.J_remainder, 5), "J_PTI - J_PSI - J_PSS"});
+    jt.add_row({"J_PSS", value(r.J_PSS), "selection"});
+    jt.add_row({"Remainder", value(r.J_remainder), "J_PTI - J_PSI - J_PSS"});
   }
   out += jt.render();
   // Without premating numbers J_PTI is J_PSI and J_PSS is 0.

@@ -22,7 +22,8 @@ std::vector<std::string> figure_cells(const std::string& label, const BootstrapF
 }
 
 std::string bootstrap_note(const DiscreteResults& r) {
-  return paragraph("SE and 95% interval: the standard deviation and the 2.5% and 97.5% points of each figure over " +
+  return paragraph("SE, and Low to High, the 95% interval: the standard deviation and the 2.5% and 97.5% points of "
+                   "each figure over " +
                    whole(r.joint.iterations) + " bootstrap tables, each of " + whole(r.n) +
                    " matings drawn with replacement from the table's matings, from a fixed seed.");
 }
@@ -51,7 +52,7 @@ std::string joint_table(const DiscreteResults& r) {
   if (!j.not_measured.empty()) {
     return paragraph("I_PSI and I_PTI are not measured: " + j.not_measured + ".");
   }
-  TextTable t({"Index", "Value", "SE", "95% low", "95% high"});
+  TextTable t({"Index", "Value", "SE", "Low", "High"});
   t.add_row(figure_cells("I_PSI", j.I_PSI));
   t.add_row(figure_cells("I_PTI", j.I_PTI));
   std::string out = t.render();
@@ -92,7 +93,7 @@ std::string asymmetry_table(const DiscreteTable& t, const DiscreteResults& r, co
   const JointIndices& j = r.joint;
   if (j.asymmetry.empty()) return "";
   std::string out = section("ASYMMETRY");
-  TextTable a({"Types", "A", "SE", "95% low", "95% high"});
+  TextTable a({"Types", "A", "SE", "Low", "High"});
   const std::vector<const AsymmetryIndex*> listed = asymmetries_listed(j, large_table(t));
   for (const AsymmetryIndex* x : listed) a.add_row(figure_cells("A(" + x->name_a + "," + x->name_b + ")", x->index));
   out += a.render();
@@ -110,7 +111,7 @@ std::string success_table(const DiscreteTable& t, const DiscreteResults& r) {
   const JointIndices& j = r.joint;
   if (j.female_success.empty()) return "";
   std::string out = section("RELATIVE MATING SUCCESS");
-  TextTable s({"Type", "Females", "SE", "95% low", "95% high", "Males", "SE", "95% low", "95% high"});
+  TextTable s({"Type", "Females", "SE", "Low", "High", "Males", "SE", "Low", "High"});
   for (const TypeRow& row : type_rows(t)) {
     std::vector<std::string> cells{row.name};
     for (const auto& [at, side] : {std::pair{row.row, &j.female_success}, std::pair{row.column, &j.male_success}}) {
@@ -132,7 +133,7 @@ std::string success_table(const DiscreteTable& t, const DiscreteResults& r) {
 std::string psi_intervals_table(const DiscreteTable& t, const DiscreteResults& r,
                                 const std::vector<std::size_t>& pairs, const SummaryScope& scope) {
   std::string out = section("PSI INTERVALS");
-  TextTable p({"Pair", "PSI", "SE", "95% low", "95% high"});
+  TextTable p({"Pair", "PSI", "SE", "Low", "High"});
   for (std::size_t k : pairs) p.add_row(figure_cells(pair_name(t, k), r.pairs[k].PSI_spread));
   out += p.render();
   out += paragraph("Each pair's PSI over the same bootstrap tables. A pair without matings has PSI 0 in every one: "

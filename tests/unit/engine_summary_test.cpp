@@ -56,6 +56,16 @@ void expect_fits_pane(const std::string& text) {
   for (const std::string& line : lines_of(text)) {
     if (line.find('\t') == std::string::npos) {
       EXPECT_TRUE(fits_pane(line)) << line;
+      continue;
+    }
+    // In a table row every cell but the last keeps within its column, so
+    // the next one starts on its tab stop.
+    std::vector<std::string> cells;
+    std::istringstream row(line);
+    for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+    for (std::size_t k = 0; k + 1 < cells.size(); ++k) {
+      const int room = (k == 0 ? summary_pane::label_column : summary_pane::value_column) - summary_pane::cell_gap;
+      EXPECT_LE(summary_pane::text_width(cells[k]), room) << cells[k] << " in " << line;
     }
   }
 }
@@ -450,8 +460,9 @@ TEST(DiscreteSummary, TheBestModelHasOneName) {
   EXPECT_NE(flat(text).find("By AIC: " + name + ", weight"), std::string::npos) << name;
   EXPECT_NE(text.find("\n" + name + "\t" + std::to_string(best->k) + "\t"), std::string::npos) << name;
   for (const ModelResult& m : r.models.models) {
-    if (m.ranked()) EXPECT_NE(text.find("\n" + m.name + (m.status == FitStatus::boundary ? " *" : "") + "\t"),
-                              std::string::npos) << m.name;
+    if (!m.ranked()) continue;
+    EXPECT_NE(text.find("\n" + m.name + (m.status == FitStatus::boundary ? " *" : "") + "\t"), std::string::npos)
+        << m.name;
   }
 }
 
