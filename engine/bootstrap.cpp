@@ -34,12 +34,8 @@ PoissonDraws::PoissonDraws(double lambda, const LogTables& logs) : lambda_(lambd
   std::vector<double> mass(below.rbegin(), below.rend());
   mass.push_back(1.0);
   mass.insert(mass.end(), above.begin(), above.end());
-  std::vector<std::uint64_t> threshold;
-  std::vector<std::uint32_t> alias;
-  alias_table(mass, threshold, alias);
+  alias_table(mass, threshold_, alias_);
   low_ = mode - static_cast<std::int64_t>(below.size());
-  entries_.resize(size);
-  for (std::size_t k = 0; k < size; ++k) entries_[k] = (threshold[k] & ~kAliasMask) | alias[k];
 }
 
 std::int64_t PoissonDraws::walk(Rng& rng) const {
@@ -63,6 +59,10 @@ TableResampler::TableResampler(const std::vector<std::int64_t>& counts, int K1, 
     shares.push_back(static_cast<double>(counts[k]));
     poisson_.emplace_back(lambda * static_cast<double>(counts[k]) / n, logs);
   }
+  for (std::size_t c = 0; c < cells_.size(); ++c) {
+    const PoissonDraws& p = poisson_[c];
+    draws_.push_back({p.threshold().data(), p.alias().data(), p.threshold().size(), p.low(), cells_[c]});
+  }
   if (!shares.empty()) one_by_one_ = AliasSampler(shares);
 }
 
@@ -82,26 +82,27 @@ void TableResampler::draw(Rng& even, Rng& odd, Table& table) const {
     std::int64_t even_total = 0, odd_total = 0;
     std::size_t c = 0;
     for (; c + 1 < cells; c += 2) {
-      const std::int64_t a = poisson_[c].draw(even);
-      const std::int64_t b = poisson_[c + 1].draw(odd);
-      x[cells_[c]] = a;
-      x[cells_[c + 1]] = b;
+      const std::int64_t a = draw_cell(c, even);
+      const std::int64_t b = draw_cell(c + 1, odd);
+      x[draws_[c].at] = a;
+      x[draws_[c + 1].at] = b;
       even_total += a;
       odd_total += b;
     }
     if (c < cells) {
-      x[cells_[c]] = poisson_[c].draw(even);
-      even_total += x[cells_[c]];
+      const std::int64_t a = draw_cell(c, even);
+      x[draws_[c].at] = a;
+      even_total += a;
     }
     total = even_total + odd_total;
   } while (total > n_);
   std::int64_t left = n_ - total;
   for (; left > 1; left -= 2) {
-    const std::size_t a = one_by_one_.draw(even), b = one_by_one_.draw(odd);
+    const std::size_t a = draw_mating(even), b = draw_mating(odd);
     ++x[cells_[a]];
     ++x[cells_[b]];
   }
-  if (left == 1) ++x[cells_[one_by_one_.draw(even)]];
+  if (left == 1) ++x[cells_[draw_mating(even)]];
   std::int64_t* __restrict C = table.C.data();
   std::fill(C, C + K2_, 0);
   for (int i = 0; i < K1_; ++i) {

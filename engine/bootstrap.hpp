@@ -12,6 +12,17 @@
 
 namespace velutra::engine {
 
+// One entry of an alias table of `size` entries (see alias_table): the high
+// half of the product picks an entry, all alike; the low half, uniform to
+// within 2^-64, keeps it or takes its alias, chosen by a mask rather than a
+// branch that would be mispredicted as often as the alias is taken.
+inline std::uint64_t alias_pick(const std::uint64_t* threshold, const std::uint32_t* alias, std::uint64_t size,
+                                Rng& rng) {
+  const Wide w = multiply_wide(rng.next(), size);
+  const std::uint64_t own = 0 - static_cast<std::uint64_t>(w.low < threshold[w.high]);
+  return (w.high & own) | (alias[w.high] & ~own);
+}
+
 // Draws of a value 0, 1, ... of any distribution given by its masses, one
 // look-up each (Walker's alias method).
 class AliasSampler {
@@ -20,9 +31,7 @@ class AliasSampler {
   explicit AliasSampler(const std::vector<double>& mass) { alias_table(mass, threshold_, alias_); }
 
   std::size_t draw(Rng& rng) const {
-    const Wide w = multiply_wide(rng.next(), threshold_.size());
-    const std::uint64_t own = 0 - static_cast<std::uint64_t>(w.low < threshold_[w.high]);
-    return static_cast<std::size_t>((w.high & own) | (alias_[w.high] & ~own));
+    return static_cast<std::size_t>(alias_pick(threshold_.data(), alias_.data(), threshold_.size(), rng));
   }
 
  private:
@@ -39,17 +48,25 @@ class PoissonDraws {
   PoissonDraws(double lambda, const LogTables& logs);
 
   std::int64_t draw(Rng& rng) const {
-    if (!entries_.empty()) return alias_draw(entries_.data(), entries_.size(), low_, rng);
+    if (!threshold_.empty()) {
+      return low_ + static_cast<std::int64_t>(alias_pick(threshold_.data(), alias_.data(), threshold_.size(), rng));
+    }
     if (!(lambda_ > 0.0)) return 0;
     return walk(rng);
   }
+
+  // The alias table, empty when the draws walk, and its lowest value.
+  const std::vector<std::uint64_t>& threshold() const { return threshold_; }
+  const std::vector<std::uint32_t>& alias() const { return alias_; }
+  std::int64_t low() const { return low_; }
 
  private:
   std::int64_t walk(Rng& rng) const;
   double lambda_;
   std::int64_t low_ = 0;  // the table's lowest value, or the mode for a walk
   double mass_ = 1;       // the mode's, for a walk
-  std::vector<std::uint64_t> entries_;
+  std::vector<std::uint64_t> threshold_;
+  std::vector<std::uint32_t> alias_;
   const LogTables* logs_;
 };
 
@@ -79,10 +96,28 @@ class TableResampler {
   void draw(Rng& even, Rng& odd, Table& table) const;
 
  private:
+  // What a cell's Poisson draw reads, side by side for all the cells: its
+  // alias table (size 0: it walks, through `poisson_`) and its place.
+  struct CellDraw {
+    const std::uint64_t* threshold;
+    const std::uint32_t* alias;
+    std::uint64_t size;
+    std::int64_t low;
+    std::size_t at;
+  };
+  std::int64_t draw_cell(std::size_t c, Rng& rng) const {
+    const CellDraw& d = draws_[c];
+    if (d.size == 0) return poisson_[c].draw(rng);
+    return d.low + static_cast<std::int64_t>(alias_pick(d.threshold, d.alias, d.size, rng));
+  }
+  // A cell of `cells_` for one mating more, by the cells' counts.
+  std::size_t draw_mating(Rng& rng) const { return one_by_one_.draw(rng); }
+
   int K1_, K2_;
   std::int64_t n_;
-  std::vector<std::size_t> cells_;  // the cells with matings, row by row
+  std::vector<std::size_t> cells_;     // the cells with matings, row by row
   std::vector<PoissonDraws> poisson_;  // one per cell of `cells_`
+  std::vector<CellDraw> draws_;        // the same, for the draws
   AliasSampler one_by_one_;            // over `cells_`, by their counts
 };
 
