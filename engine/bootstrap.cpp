@@ -8,9 +8,9 @@ namespace velutra::engine {
 namespace {
 
 // How far below n the Poisson parts' total lies on average, in its
-// standard deviations: about 2 sqrt(n) matings are then drawn one by one,
-// and one table in forty is drawn again.
-constexpr double kBelow = 2.0;
+// standard deviations: about 1.3 sqrt(n) matings are then drawn one by one,
+// and one table in ten is drawn again, which together take the fewest draws.
+constexpr double kBelow = 1.3;
 
 }  // namespace
 
