@@ -68,6 +68,8 @@ std::string discrete_in_words(const ParameterEstimate& p, const std::string& hea
 
 // " mm" after a value, or nothing when the file names no unit.
 std::string unit_of(const ModelReport& r) { return r.unit.empty() ? "" : " " + r.unit; }
+// "1.29 mm", held on one line.
+std::string with_unit(double v, const ModelReport& r) { return unbroken(fixed(v, 2) + unit_of(r)); }
 // " of body length" after "the population mean", or nothing.
 std::string of_trait(const ModelReport& r) { return r.trait.empty() ? "" : " of " + r.trait; }
 
@@ -76,14 +78,13 @@ std::string mated_sd_in_words(const ParameterEstimate& p, const ModelResult& mod
   const bool f = p.label.kind == ParameterKind::female_mated_sd;
   const ParameterEstimate* pop = model.parameter(f ? "sd_f" : "sd_m");
   if (!pop) return "";
-  const std::string unit = unit_of(report);
   const bool clear = !std::isnan(p.se) && (p.high < pop->estimate || p.low > pop->estimate);
   if (clear) {
     return head + (f ? "mated females" : "mated males") + " vary " + (p.estimate < pop->estimate ? "less" : "more") +
-           " than the population's " + fixed(pop->estimate, 2) + unit + interval_of(p) + ".";
+           " than the population's " + with_unit(pop->estimate, report) + interval_of(p) + ".";
   }
-  return p.label.name + " = " + fixed(p.estimate, 2) + unit + " against the population's " + fixed(pop->estimate, 2) +
-         unit + ": no clear difference" + interval_of(p) + ".";
+  return p.label.name + " = " + with_unit(p.estimate, report) + " against the population's " +
+         with_unit(pop->estimate, report) + ": no clear difference" + interval_of(p) + ".";
 }
 
 std::string trait_in_words(const ParameterEstimate& p, const ModelResult& model, const ModelReport& report,
@@ -105,7 +106,7 @@ std::string trait_in_words(const ParameterEstimate& p, const ModelResult& model,
         return head + "no clear shift of " + who + " from the population mean" + of_trait(report) + interval_of(p) +
                ".";
       }
-      return head + who + " average " + fixed(std::fabs(p.estimate), 2) + unit_of(report) +
+      return head + who + " average " + with_unit(std::fabs(p.estimate), report) +
              (p.estimate >= 0 ? " above" : " below") + " the population mean" + of_trait(report) + interval_of(p) +
              ".";
     }
@@ -124,7 +125,8 @@ std::string in_words(const ParameterEstimate& p, const ModelResult& model, const
   if (!sayable) return "";
   if (!std::isfinite(p.estimate)) return without_value(p);
   const bool in_units = report.continuous && p.label.kind != ParameterKind::correlation;
-  const std::string head = p.label.name + " = " + fixed(p.estimate, 2) + (in_units ? unit_of(report) : "") + ": ";
+  const std::string head =
+      p.label.name + " = " + (in_units ? with_unit(p.estimate, report) : fixed(p.estimate, 2)) + ": ";
   return report.continuous ? trait_in_words(p, model, report, head) : discrete_in_words(p, head);
 }
 
