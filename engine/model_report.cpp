@@ -95,7 +95,10 @@ std::vector<AveragedParameter> average_parameters(const std::vector<ModelResult>
       if (std::find(kinds.begin(), kinds.end(), p.label.kind) == kinds.end()) continue;
       const bool known = std::any_of(out.begin(), out.end(),
                                      [&](const AveragedParameter& a) { return a.label.name == p.label.name; });
-      if (!known) out.push_back({p.label});
+      if (known) continue;
+      AveragedParameter a;
+      a.label = p.label;
+      out.push_back(a);
     }
   }
   const auto place = [&](const ParameterLabel& l) {

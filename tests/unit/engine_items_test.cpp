@@ -26,7 +26,7 @@ std::string summary_of(const std::string& file, std::vector<std::string> changed
   std::vector<std::string> args{"-path", kData, "-input", file, "-numiter", "2000", "-threads", "2"};
   args.insert(args.end(), changed.begin(), changed.end());
   std::ostringstream out, err;
-  const int status = run_engine(args, folder / "VLT_Results", out, err);
+  const int status = engine_main(args, folder / "VLT_Results", out, err);
   EXPECT_EQ(status, 0) << err.str();
   return folder.read("VLT_Results/" + contract::summary_file_name(file));
 }
