@@ -244,6 +244,39 @@ TEST(Bootstrap, ResampledTablesAreMultinomial) {
   EXPECT_NEAR(covariance, -n * p0 * p5, 0.03 * n * p0 * p5);
 }
 
+// Poisson draws against the exact probabilities, from the alias table (a
+// mean of 12) and from the walk of a distribution too wide for one (a mean
+// of 4000): chi-square over the values with at least 5 expected.
+TEST(Bootstrap, PoissonDrawsFitTheirProbabilities) {
+  const LogTables logs(10000);
+  for (const double lambda : {12.0, 4000.0}) {
+    const PoissonDraws draws(lambda, logs);
+    Rng rng(7, 8, 9);
+    const long n = 200000;
+    std::map<std::int64_t, long> seen;
+    for (long k = 0; k < n; ++k) ++seen[draws.draw(rng)];
+    double chi2 = 0;
+    int df = -1;
+    double rest_expected = 0, rest_seen = 0;
+    for (std::int64_t v = 0; v < static_cast<std::int64_t>(lambda * 2 + 100); ++v) {
+      const double p = std::exp(v * std::log(lambda) - lambda - std::lgamma(v + 1.0));
+      const double expected = n * p;
+      const double got = seen.count(v) ? static_cast<double>(seen[v]) : 0.0;
+      if (expected < 5) {
+        rest_expected += expected;
+        rest_seen += got;
+        continue;
+      }
+      chi2 += (got - expected) * (got - expected) / expected;
+      ++df;
+    }
+    chi2 += (rest_seen - rest_expected) * (rest_seen - rest_expected) / std::max(rest_expected, 1.0);
+    ++df;
+    // Far beyond the 99.99% point of the chi-square with df degrees of freedom.
+    EXPECT_LT(chi2, df + 6 * std::sqrt(2.0 * df)) << lambda << " df " << df;
+  }
+}
+
 // Points read back from the tally: inside the range within a bin, on a
 // bound exactly, outside it exactly; the same however the values are
 // split into blocks and tallies.
