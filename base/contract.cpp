@@ -63,7 +63,10 @@ std::optional<double> zeros_value(std::string_view text) {
   return v;
 }
 
-std::optional<long> iterations_value(std::string_view text) {
+namespace {
+
+// A whole number from `low` to `high`, judged on its digits.
+std::optional<long> whole_value(std::string_view text, long low, long high) {
   if (!is_int(text)) return std::nullopt;
   std::string_view s = trimmed(text);
   bool negative = false;
@@ -76,9 +79,15 @@ std::optional<long> iterations_value(std::string_view text) {
   long v = 0;
   for (const char c : s) v = v * 10 + (c - '0');
   if (negative) v = -v;
-  if (v < iterations_min || v > iterations_max) return std::nullopt;
+  if (v < low || v > high) return std::nullopt;
   return v;
 }
+
+}  // namespace
+
+std::optional<long> iterations_value(std::string_view text) { return whole_value(text, iterations_min, iterations_max); }
+
+std::optional<long> threads_value(std::string_view text) { return whole_value(text, 0, threads_max); }
 
 std::optional<Criterion> criterion_value(std::string_view text) {
   if (text.size() != 3) return std::nullopt;
@@ -103,6 +112,7 @@ bool accepts(ValueKind kind, std::string_view text) {
     case ValueKind::criterion: return criterion_value(text).has_value();
     case ValueKind::flag: return flag_value(text).has_value();
     case ValueKind::zeros: return zeros_value(text).has_value();
+    case ValueKind::threads: return threads_value(text).has_value();
   }
   return false;
 }
@@ -114,6 +124,9 @@ std::string_view expected_value(ValueKind kind) {
     case ValueKind::criterion: return "AIC, KIC or BIC";
     case ValueKind::flag: return "0 or 1";
     case ValueKind::zeros: return "a number above 0 and below 1";
+    case ValueKind::threads:
+      static_assert(threads_max == 1024);
+      return "a whole number between 0 and 1024";
   }
   return "";
 }

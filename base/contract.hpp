@@ -37,24 +37,49 @@ enum class ValueKind {
   criterion,   // AIC, KIC or BIC in any letter case
   flag,        // 0 or 1
   zeros,       // a number above 0 and below 1
+  threads,     // a whole number from 0 to 1024
 };
 
+// One option of the engine: its key, the text that stands for its default
+// (the window sends it while nothing changed it, and the engine takes it
+// when the option is left out), the values it accepts, the few words the
+// summary's settings list gives it and the sentence of the engine's --help.
 struct OptionRule {
   std::string_view key;
   std::string_view initial;  // the text sent while nothing changed it
   ValueKind kind;
+  std::string_view use = {};   // "alpha of the tests"
+  std::string_view help = {};  // "significance level of the tests: ..."
 };
 
 // The seven analysis options, in command-line order.
 inline constexpr std::array<OptionRule, 7> options = {{
-    {"-SL", "0.05", ValueKind::alpha},
-    {"-SLmodel", "0.05", ValueKind::alpha},
-    {"-numiter", "10000", ValueKind::iterations},
-    {"-IC", "AIC", ValueKind::criterion},
-    {"-normalize", "0", ValueKind::flag},
-    {"-rdistrib", "0", ValueKind::flag},
-    {"-zeros", "1e-06", ValueKind::zeros},
+    {"-SL", "0.05", ValueKind::alpha, "alpha of the tests",
+     "significance level of the tests: a p-value below it is reported as significant"},
+    {"-SLmodel", "0.05", ValueKind::alpha, "alpha of the models",
+     "significance level of the model comparisons (likelihood-ratio tests)"},
+    {"-numiter", "10000", ValueKind::iterations, "iterations of each randomization and of the bootstrap",
+     "iterations of each randomization and of the bootstrap; more give steadier p-values and intervals and take "
+     "longer"},
+    {"-IC", "AIC", ValueKind::criterion, "ranks the models", "information criterion that ranks the models"},
+    {"-normalize", "0", ValueKind::flag, "standardize each trait",
+     "1 puts each measured trait in standard units first (continuous files only)"},
+    {"-rdistrib", "0", ValueKind::flag, "write the resampled statistics",
+     "1 also writes every resampled statistic, one row per iteration, to VTRandom_{file}.tsv beside the summary"},
+    {"-zeros", "1e-06", ValueKind::zeros, "stands in for a zero frequency",
+     "small number that stands in for a zero frequency inside a logarithm"},
 }};
+
+// Position of an analysis option's key in `options`.
+enum class Option { SL, SLmodel, numiter, IC, normalize, rdistrib, zeros };
+
+// The engine's own option, not sent by the window: worker threads, 0 for
+// one per core.
+inline constexpr long threads_max = 1024;
+inline constexpr OptionRule threads_option = {
+    "-threads", "0", ValueKind::threads, "worker threads",
+    "worker threads for the randomizations and the bootstrap, 0 for one per core; the summary is the same "
+    "whatever the number"};
 
 struct ModelRule {
   std::string_view key;
@@ -91,6 +116,7 @@ std::optional<long> iterations_value(std::string_view text);
 std::optional<Criterion> criterion_value(std::string_view text);
 std::optional<bool> flag_value(std::string_view text);
 std::optional<double> zeros_value(std::string_view text);
+std::optional<long> threads_value(std::string_view text);
 
 // Whether `text` is a value of `kind`.
 bool accepts(ValueKind kind, std::string_view text);

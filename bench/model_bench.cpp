@@ -102,9 +102,9 @@ int main(int argc, char** argv) {
         std::exit(1);
       }
     };
-    Settings s;
+    ModelOptions s;
     for (std::size_t f = 0; f + 1 < c.flags.size(); f += 2) {
-      if (c.flags[f] == "-models_all") s.models[6] = true;
+      if (c.flags[f] == "-models_all") s.families[6] = true;
     }
     int fitted = 0;
     for (const ModelResult& m : fit_discrete_models(t, s).models) fitted += m.ranked();

@@ -20,10 +20,8 @@
 #include <vector>
 
 #include "base/results_folder.hpp"
-#include "engine/continuous_models.hpp"
 #include "engine/engine.hpp"
 #include "engine/figures/summary_figures.hpp"
-#include "engine/model_fit.hpp"
 #include "engine/result_tables.hpp"
 #include "engine/summary.hpp"
 #include "engine/table_files.hpp"
@@ -62,15 +60,13 @@ std::vector<std::string> arguments(const fs::path& input, long iterations) {
 // summary written in one step as the engine did before.
 void baseline(const Settings& s, const fs::path& scratch) {
   auto input = read_input(s);
-  AnalysisOptions o;
-  o.iterations = s.numiter;
-  o.zeros = s.zeros;
+  const AnalysisOptions o = analysis_options(s);
   std::string text;
   if (auto* t = std::get_if<DiscreteTable>(&input)) {
     text = discrete_summary(s, *t, analyse_discrete(*t, o));
   } else {
     const auto& d = std::get<ContinuousData>(input);
-    text = continuous_summary(s, d, analyse_continuous(d, s.normalize, o));
+    text = continuous_summary(s, d, analyse_continuous(d, o));
   }
   FILE* f = std::fopen((scratch / "summary.out").c_str(), "wb");
   std::fwrite(text.data(), 1, text.size(), f);
@@ -92,39 +88,27 @@ void bench_file(const fs::path& input, int runs, long iterations) {
 
   // Each output on its own, from one analysis.
   auto read = read_input(s);
-  AnalysisOptions o;
-  o.iterations = s.numiter;
+  const AnalysisOptions o = analysis_options(s);
   figures::Page page;
   std::function<std::vector<ResultTable>()> tables;
+  std::function<void()> make_page;
   std::shared_ptr<void> held;
   if (auto* t = std::get_if<DiscreteTable>(&read)) {
-    auto r = std::make_shared<std::pair<DiscreteResults, ModelReport>>(analyse_discrete(*t, o), ModelReport{});
-    r->second = fit_discrete_models(*t, s);
-    page = figures::discrete_figures(s, *t, r->first);
-    tables = [&s, t, r] { return discrete_tables(s, *t, r->first, r->second); };
+    auto r = std::make_shared<DiscreteResults>(analyse_discrete(*t, o));
+    make_page = [&s, t, r, &page] { page = figures::discrete_figures(s, *t, *r); };
+    tables = [&s, t, r] { return discrete_tables(s, *t, *r); };
     held = r;
   } else {
     const auto* d = &std::get<ContinuousData>(read);
-    auto r = std::make_shared<std::pair<ContinuousResults, ModelReport>>(analyse_continuous(*d, s.normalize, o), ModelReport{});
-    r->second = fit_continuous_models(*d, s);
-    page = figures::continuous_figures(s, *d, r->first);
-    tables = [&s, d, r] { return continuous_tables(s, *d, r->first, r->second); };
+    auto r = std::make_shared<ContinuousResults>(analyse_continuous(*d, o));
+    make_page = [&s, d, r, &page] { page = figures::continuous_figures(s, *d, *r); };
+    tables = [&s, d, r] { return continuous_tables(s, *d, *r); };
     held = r;
   }
   const auto row = [&](const char* what, double seconds, std::size_t bytes) {
     std::printf("  %-33s %8.3f s   %10.1f kB\n", what, seconds, bytes / 1000.0);
   };
-  if (auto* t = std::get_if<DiscreteTable>(&read)) {
-    row("models fitted (once more)", median_of(runs, [&] { fit_discrete_models(*t, s); }), 0);
-  }
-  row("page of figures made", median_of(runs, [&] {
-        if (auto* t = std::get_if<DiscreteTable>(&read)) {
-          figures::discrete_figures(s, *t, std::static_pointer_cast<std::pair<DiscreteResults, ModelReport>>(held)->first);
-        } else {
-          figures::continuous_figures(s, std::get<ContinuousData>(read),
-                                      std::static_pointer_cast<std::pair<ContinuousResults, ModelReport>>(held)->first);
-        }
-      }), 0);
+  row("page of figures made", median_of(runs, make_page), 0);
   using Writer = std::optional<std::string> (*)(const figures::Page&, const figures::ByteSink&);
   const std::pair<const char*, Writer> vector_files[] = {{"SVG written", figures::write_svg}, {"PDF written", figures::write_pdf}};
   for (const auto& [what, writer] : vector_files) {

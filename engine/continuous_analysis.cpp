@@ -4,6 +4,7 @@
 #include <limits>
 #include <numeric>
 
+#include "engine/continuous_models.hpp"
 #include "engine/randomization.hpp"
 
 namespace velutra::engine {
@@ -119,10 +120,11 @@ double sd_of(const std::vector<double>& v) {
   return std::sqrt(ss / static_cast<double>(v.size() - 1));
 }
 
-ContinuousResults analyse_continuous(ContinuousData data, bool normalize, const AnalysisOptions& options) {
+ContinuousResults analyse_continuous(const ContinuousData& raw, const AnalysisOptions& options) {
   ContinuousResults out;
   out.iterations = options.iterations;
-  if (normalize) {
+  ContinuousData data = raw;
+  if (options.models.normalize) {
     out.normalized = standardize_traits(data);
     out.normalize_skipped = !out.normalized;
   }
@@ -158,6 +160,7 @@ ContinuousResults analyse_continuous(ContinuousData data, bool normalize, const 
     out.male = differential(data.population_males, data.mated_males, Stream::male_selection, options,
                             out.resampled_male_S);
   }
+  out.models = fit_continuous_models(raw, options.models);
   return out;
 }
 

@@ -16,8 +16,8 @@ struct ContinuousData {
   int format = 5;
   std::vector<double> population_females, population_males;  // format 4 only
   std::vector<double> mated_females, mated_males;            // one per pair, same length
-  // The trait and its unit as row 3 of the file names them ("body length",
-  // "mm"); empty when it does not.
+  // The trait's name and unit as row 3 of the file gives them ("body
+  // length", "mm"); empty when it gives none.
   std::string trait, unit;
 };
 
@@ -43,12 +43,14 @@ struct ContinuousResults {
   // Each iteration's resampled r and selection differentials, in order;
   // empty unless AnalysisOptions::keep_resampled.
   std::vector<double> resampled_r, resampled_female_S, resampled_male_S;
+  ModelReport models;  // the fitted models, ranked and averaged
 };
 
-// With `normalize`, each trait is first put in standard units: for format 4
-// by the mean and sd of its population column, for format 5 by those of its
-// mated column.
-ContinuousResults analyse_continuous(ContinuousData data, bool normalize, const AnalysisOptions& options);
+// The correlation, the selection differentials and the model fits. With
+// `options.models.normalize`, each trait is first put in standard units: for
+// format 4 by the mean and sd of its population column, for format 5 by
+// those of its mated column.
+ContinuousResults analyse_continuous(const ContinuousData& data, const AnalysisOptions& options);
 
 // Puts each trait in standard units, as "-normalize" asks: for format 4 by
 // the mean and sd of its population column, for format 5 by those of its

@@ -169,7 +169,10 @@ Layout layout_of(const ModelForm& m) {
   Layout l;
   const auto add = [&](int& at, const char* name, ParameterKind kind) {
     at = l.k++;
-    l.labels.push_back({name, kind});
+    ParameterLabel label;
+    label.name = name;
+    label.kind = kind;
+    l.labels.push_back(label);
   };
   add(l.mean_f, "mean_f", ParameterKind::female_mean);
   add(l.sd_f, "sd_f", ParameterKind::female_sd);
@@ -389,27 +392,30 @@ ModelResult fit_continuous_model(const ModelForm& form, const ContinuousData& da
   return r;
 }
 
-ModelReport fit_continuous_models(const ContinuousData& raw, const Settings& s, const FitControl& control) {
+ModelReport fit_continuous_models(const ContinuousData& raw, const ModelOptions& s, const FitControl& control) {
   ModelReport report;
   report.continuous = true;
-  report.criterion = s.IC;
+  report.criterion = s.criterion;
   ContinuousData data = raw;
   // The same standardizing as the correlation analysis.
-  if (s.normalize) standardize_traits(data);
+  const bool standardized = s.normalize && standardize_traits(data);
   report.sample_size = static_cast<double>(data.population_females.size() + data.population_males.size() +
                                            data.mated_females.size());
   report.sample_unit = data.format == 4 ? "population values and mated pairs" : "mated pairs";
+  report.trait = data.trait;
+  // Standardized values have no unit.
+  if (!standardized) report.unit = data.unit;
 
   std::vector<ModelForm> forms;
   if (data.format == 4) {
     const ModelForm richest{ChoicePart::separate, CompetitionPart::both, false};
-    for (const ModelForm& form : requested_models(s.models)) {
+    for (const ModelForm& form : requested_models(s.families)) {
       if (!(form == richest)) forms.push_back(form);
     }
   } else {
     // Mated pairs alone: choice against none, whatever else is asked for.
     forms.push_back(ModelForm{});
-    for (const ModelForm& form : requested_models(s.models)) {
+    for (const ModelForm& form : requested_models(s.families)) {
       if (form.saturated || form.random_mating()) continue;
       if (!(form == ModelForm{ChoicePart::choice, CompetitionPart::none, false})) forms.push_back(form);
     }
@@ -426,9 +432,10 @@ ModelReport fit_continuous_models(const ContinuousData& raw, const Settings& s, 
     if (r.ranked()) set_criteria(r, report.sample_size);
     report.models.push_back(std::move(r));
   }
-  rank_fitted_models(report.models, s.IC);
+  rank_fitted_models(report.models, s.criterion);
   report.averaged = average_parameters(
-      report.models, {ParameterKind::correlation, ParameterKind::female_shift, ParameterKind::male_shift});
+      report.models, {ParameterKind::correlation, ParameterKind::female_shift, ParameterKind::male_shift,
+                      ParameterKind::female_mated_sd, ParameterKind::male_mated_sd});
 
   if (data.format == 4) {
     report.notes.push_back(

@@ -7,7 +7,6 @@
 // (r) against independent traits.
 #pragma once
 
-#include "engine/command_line.hpp"
 #include "engine/continuous_analysis.hpp"
 #include "engine/model_fit.hpp"
 #include "engine/model_report.hpp"
@@ -20,10 +19,10 @@ namespace velutra::engine {
 ModelResult fit_continuous_model(const ModelForm& form, const ContinuousData& data, const FitControl& control = {},
                                  double random_log_likelihood = kNoValue);
 
-// The models the settings' flags ask for, with random mating and the
-// saturated model, fitted to the data (standardized first with
-// "-normalize", as the correlation analysis does), ranked and averaged.
-ModelReport fit_continuous_models(const ContinuousData& data, const Settings& settings,
+// The models the options ask for, with random mating and the saturated
+// model, fitted to the data (standardized first with `normalize`, as the
+// correlation analysis does), ranked and averaged.
+ModelReport fit_continuous_models(const ContinuousData& data, const ModelOptions& options,
                                   const FitControl& control = {});
 
 }  // namespace velutra::engine

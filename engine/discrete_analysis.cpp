@@ -6,6 +6,8 @@
 #include <numeric>
 
 #include "engine/distributions.hpp"
+#include "engine/joint_indices.hpp"
+#include "engine/model_fit.hpp"
 #include "engine/randomization.hpp"
 
 namespace velutra::engine {
@@ -50,6 +52,19 @@ Histogram histogram_for(const GTest& g) {
 
 // Two sums are taken as equal when they differ by rounding only.
 double tolerance(double value) { return 1e-9 * std::max(1.0, std::fabs(value)); }
+
+// Each cell's count against the observed one, for its two-sided p-value:
+// through pointers that cannot alias the table, so that the counts are not
+// read again after every tally.
+inline void tally_cells(const std::int64_t* __restrict x, const std::int64_t* __restrict observed, std::size_t cells,
+                        Tally& acc) {
+  std::int64_t* __restrict up = acc.cell_up.data();
+  std::int64_t* __restrict down = acc.cell_down.data();
+  for (std::size_t k = 0; k < cells; ++k) {
+    up[k] += x[k] >= observed[k];
+    down[k] += x[k] <= observed[k];
+  }
+}
 
 // Resampling under random mating: a multinomial table of n matings with
 // cell probabilities p_i q_j, drawn through conditional binomials: first how
@@ -157,19 +172,15 @@ RandomMatingTally run_random_mating(const RandomMatingModel& m, long iterations,
         // 0 ln 0 - 0 = 0, so no cell needs a test.
         const double* xlx = logs.x_log_x_values();
         std::fill(c.begin(), c.end(), 0);
-        double g = 0.0;
         for (std::size_t i = 0; i < K1; ++i) {
           const std::int64_t* row = &x[i * K2];
-          const double* log_expected = &m.log_expected[i * K2];
-          for (std::size_t j = 0; j < K2; ++j) {
-            g += xlx[row[j]] - static_cast<double>(row[j]) * log_expected[j];
-            c[j] += row[j];
-          }
+          for (std::size_t j = 0; j < K2; ++j) c[j] += row[j];
         }
-        for (std::size_t k = 0; k < cells; ++k) {
-          acc.mating.cell_up[k] += x[k] >= m.observed_counts[k];
-          acc.mating.cell_down[k] += x[k] <= m.observed_counts[k];
-        }
+        const double* log_expected = m.log_expected.data();
+        const double g = sum_in_four(cells, [&](std::size_t k) {
+          return xlx[x[k]] - static_cast<double>(x[k]) * log_expected[k];
+        });
+        tally_cells(x.data(), m.observed_counts.data(), cells, acc.mating);
         double s = 0.0;
         for (std::size_t i = 0; i < K1; ++i) s += xlx[r[i]] - static_cast<double>(r[i]) * m.log_row[i];
         for (std::size_t j = 0; j < K2; ++j) s += xlx[c[j]] - static_cast<double>(c[j]) * m.log_col[j];
@@ -181,12 +192,16 @@ RandomMatingTally run_random_mating(const RandomMatingModel& m, long iterations,
           m.keep_mating[first + it] = 2.0 * g;
           m.keep_selection[first + it] = 2.0 * s;
         }
+        std::int64_t* __restrict up = acc.selection.cell_up.data();
+        std::int64_t* __restrict down = acc.selection.cell_down.data();
+        const std::int64_t* __restrict observed = m.observed_margin_product.data();
         for (std::size_t i = 0; i < K1; ++i) {
+          const std::int64_t ri = r[i];
           for (std::size_t j = 0; j < K2; ++j) {
             const std::size_t k = i * K2 + j;
-            const std::int64_t product = r[i] * c[j];
-            acc.selection.cell_up[k] += product >= m.observed_margin_product[k];
-            acc.selection.cell_down[k] += product <= m.observed_margin_product[k];
+            const std::int64_t product = ri * c[j];
+            up[k] += product >= observed[k];
+            down[k] += product <= observed[k];
           }
         }
       }
@@ -228,12 +243,8 @@ Tally run_isolation(const IsolationModel& m, long iterations, int threads, const
         std::copy(cols.begin(), cols.end(), &x[(K1 - 1) * K2]);  // the last row takes what is left
         // Every count is at most n, inside the table; 0 ln 0 is 0.
         const double* xlx = logs.x_log_x_values();
-        double sum = 0.0;
-        for (std::size_t k = 0; k < cells; ++k) sum += xlx[x[k]];
-        for (std::size_t k = 0; k < cells; ++k) {
-          acc.cell_up[k] += x[k] >= m.observed_counts[k];
-          acc.cell_down[k] += x[k] <= m.observed_counts[k];
-        }
+        const double sum = sum_in_four(cells, [&](std::size_t k) { return xlx[x[k]]; });
+        tally_cells(x.data(), m.observed_counts.data(), cells, acc);
         acc.at_least += sum >= m.observed_sum - tol;
         const double G = 2.0 * (sum - m.margin_terms);
         acc.histogram.add(G);
@@ -464,6 +475,15 @@ void drop_untestable_p_values(DiscreteResults& out) {
 
 }  // namespace
 
+int DiscreteTable::like_column(int i) const {
+  if (!has_like_pairs()) return -1;
+  const int type = female_type(i);
+  for (int j = 0; j < K2; ++j) {
+    if (male_type(j) == type) return j;
+  }
+  return -1;
+}
+
 std::vector<double> frequencies_of(const std::vector<double>& numbers) {
   const double sum = std::accumulate(numbers.begin(), numbers.end(), 0.0);
   std::vector<double> out(numbers.size(), 0.0);
@@ -503,8 +523,21 @@ DiscreteResults analyse_discrete(const DiscreteTable& t, const AnalysisOptions& 
   if (t.has_premating()) run_random_mating_test(t, margins, logs, options, out);
   drop_untestable_p_values(out);
   set_holm_p_values(out);
-
+  measure_joint_indices(t, logs, options, out);
+  out.models = fit_discrete_models(t, options.models);
   return out;
+}
+
+AnalysisOptions analysis_options(const Settings& s) {
+  AnalysisOptions o;
+  o.iterations = s.numiter;
+  o.zeros = s.zeros;
+  o.threads = s.threads;
+  o.keep_resampled = s.rdistrib;
+  o.models.families = s.models;
+  o.models.criterion = s.IC;
+  o.models.normalize = s.normalize;
+  return o;
 }
 
 }  // namespace velutra::engine

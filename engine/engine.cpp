@@ -9,9 +9,7 @@
 
 #include "engine/randomization.hpp"
 #include "engine/summary.hpp"
-#include "engine/continuous_models.hpp"
 #include "engine/figures/summary_figures.hpp"
-#include "engine/model_fit.hpp"
 #include "engine/result_files.hpp"
 #include "engine/run_set.hpp"
 
@@ -49,6 +47,25 @@ void write_resampled(const ChunkSink& sink, const std::vector<ResampledColumn>& 
     }
   }
   sink(chunk);
+}
+
+// The share of the run's time each of its stages is expected to take, in the
+// order they run, so the window's bar moves at one pace: for a discrete file
+// random mating (with premating numbers), isolation and the bootstrap of the
+// joint indices, whose costs an iteration grow with the table's cells (about
+// 0.035, 0.014 and 0.013 us a cell on one core, measured on tables of 3 x 3
+// to 30 x 30); for a continuous file the correlation and, for format 4, the
+// two selection differentials, alike in cost.
+std::vector<double> stage_weights(const std::variant<DiscreteTable, ContinuousData, InputError>& input) {
+  if (const auto* table = std::get_if<DiscreteTable>(&input)) {
+    const double cells = static_cast<double>(table->K1) * static_cast<double>(table->K2);
+    std::vector<double> weights;
+    if (table->has_premating()) weights.push_back(0.1 + 0.035 * cells);
+    weights.push_back(0.1 + 0.014 * cells);
+    weights.push_back(0.12 + 0.013 * cells);
+    return weights;
+  }
+  return std::vector<double>(std::get<ContinuousData>(input).format == 4 ? 3 : 1, 1.0);
 }
 
 using Outputs = std::function<std::optional<std::string>(RunSet&)>;
@@ -108,18 +125,10 @@ int engine_main(const std::vector<std::string>& args, const OpenResults& open_re
       return kBadInput;
     }
 
-    AnalysisOptions options;
-    options.iterations = settings.numiter;
-    options.zeros = settings.zeros;
-    options.threads = settings.threads;
-    options.keep_resampled = settings.rdistrib;
+    const AnalysisOptions options = analysis_options(settings);
     out << "Velutra: analysing, " << settings.numiter << " iterations per randomization\n" << std::flush;
 
-    // The randomizations to come: isolation, and random mating with premating
-    // numbers; a correlation, and two selection differentials for format 4.
-    const auto* discrete = std::get_if<DiscreteTable>(&input);
-    const ProgressReport progress(out, discrete ? (discrete->has_premating() ? 2 : 1)
-                                                : (std::get<ContinuousData>(input).format == 4 ? 3 : 1));
+    const ProgressReport progress(out, stage_weights(input));
     std::string text;
     Outputs outputs;
     Producer resampled;
@@ -127,10 +136,8 @@ int engine_main(const std::vector<std::string>& args, const OpenResults& open_re
       auto held = std::make_shared<const DiscreteResults>(analyse_discrete(*table, options));
       const DiscreteResults& r = *held;
       text = discrete_summary(settings, *table, r) + files_section(settings.file);
-      outputs = [&, table, held, page = figures::discrete_figures(settings, *table, r),
-                 models = fit_discrete_models(*table, settings)](RunSet& set) {
-        return write_outputs(set, page, discrete_tables(settings, *table, *held, models),
-                             stamp_of(input_path(settings), settings.file));
+      outputs = [&, table, held, page = figures::discrete_figures(settings, *table, r)](RunSet& set) {
+        return write_outputs(set, page, discrete_tables(settings, *table, *held), stamp_of(input_path(settings), settings.file));
       };
       resampled = [held, premating = table->has_premating()](const ChunkSink& sink) {
         const DiscreteResults& r = *held;
@@ -141,13 +148,11 @@ int engine_main(const std::vector<std::string>& args, const OpenResults& open_re
       };
     } else {
       const auto& data = std::get<ContinuousData>(input);
-      auto held = std::make_shared<const ContinuousResults>(analyse_continuous(data, settings.normalize, options));
+      auto held = std::make_shared<const ContinuousResults>(analyse_continuous(data, options));
       const ContinuousResults& r = *held;
       text = continuous_summary(settings, data, r) + files_section(settings.file);
-      outputs = [&, held, page = figures::continuous_figures(settings, data, r),
-                 models = fit_continuous_models(data, settings)](RunSet& set) {
-        return write_outputs(set, page, continuous_tables(settings, data, *held, models),
-                             stamp_of(input_path(settings), settings.file));
+      outputs = [&, held, page = figures::continuous_figures(settings, data, r)](RunSet& set) {
+        return write_outputs(set, page, continuous_tables(settings, data, *held), stamp_of(input_path(settings), settings.file));
       };
       resampled = [held, format = data.format](const ChunkSink& sink) {
         const ContinuousResults& r = *held;

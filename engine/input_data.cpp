@@ -73,6 +73,10 @@ DiscreteTable without_empty_types(DiscreteTable t) {
   out.format = t.format;
   out.K1 = static_cast<int>(rows.size());
   out.K2 = static_cast<int>(cols.size());
+  out.file_K1 = t.K1;
+  out.file_K2 = t.K2;
+  out.female_types = rows;
+  out.male_types = cols;
   const char* why = premating ? " (no matings, none present before mating)" : " (no matings)";
   for (int i = 0, r = 0; i < t.K1; ++i) {
     if (r < out.K1 && rows[r] == i) {
@@ -184,46 +188,10 @@ std::variant<DiscreteTable, InputError> discrete_table_from(const DiscreteTokens
   return without_empty_types(std::move(t));
 }
 
-namespace {
-
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return std::string(s);
-}
-
-}  // namespace
-
-TraitNaming trait_of(const std::vector<std::string>& row) {
-  if (row.empty()) return {};
-  std::string_view first = row.front();
-  if (!first.empty() && first.front() == '#') first.remove_prefix(1);
-  std::string word = trimmed(first.substr(0, std::min<std::size_t>(first.size(), 5)));
-  for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (word != "trait" || (first.size() > 5 && first[5] != ' ' && first[5] != '\t')) return {};
-  TraitNaming t;
-  const std::string rest = trimmed(first.substr(5));
-  if (!rest.empty() && row.size() == 1) {
-    // One cell: the trait follows the word, its unit in brackets at the end.
-    t.trait = rest;
-    if (const std::size_t open = rest.rfind('('); open != std::string::npos && rest.back() == ')' && open > 0) {
-      t.trait = trimmed(std::string_view(rest).substr(0, open));
-      t.unit = trimmed(std::string_view(rest).substr(open + 1, rest.size() - open - 2));
-    }
-    return t;
-  }
-  if (row.size() > 1) t.trait = trimmed(row[1]);
-  if (row.size() > 2) t.unit = trimmed(row[2]);
-  return t;
-}
-
 std::variant<ContinuousData, InputError> continuous_data_from(const ContinuousCells& in, const std::string& file) {
   const std::string name = printable(file);
   ContinuousData d;
   d.format = in.format;
-  const TraitNaming naming = trait_of(in.trait_row);
-  d.trait = naming.trait;
-  d.unit = naming.unit;
   static const char* const headings4[] = {"Pop Fem", "Pop Males", "Mat Fem", "Mat Male"};
   static const char* const headings5[] = {"Mat Fem", "Mat Male"};
   const std::size_t width = in.format == 4 ? 4 : 2;

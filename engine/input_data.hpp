@@ -40,17 +40,7 @@ struct ContinuousCells {
   int format = 5;
   std::vector<std::vector<std::string>> rows;
   std::size_t first_row = 7;
-  std::vector<std::string> trait_row;  // the non-blank cells of row 3
 };
-
-// The trait row 3 names, and its unit: "#trait", "body length", "mm" (the
-// three cells of format 4), or one cell "#trait wing length (mm)" (format
-// 5, the unit in brackets at its end). Nothing when the row does not begin
-// with the word "trait" (a "#" before it allowed, any letter case).
-struct TraitNaming {
-  std::string trait, unit;
-};
-TraitNaming trait_of(const std::vector<std::string>& trait_row);
 
 std::variant<ContinuousData, InputError> continuous_data_from(const ContinuousCells& cells, const std::string& file);
 

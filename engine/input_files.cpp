@@ -4,12 +4,18 @@
 // show).
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
+#include <optional>
 #include <cstring>
 #include <fstream>
 
 #include "engine/engine.hpp"
+#include "base/text.hpp"
+#include "engine/summary.hpp"
 #include "input/continuous_reader.hpp"
+#include "input/csv_reader.hpp"
+#include "input/delimiter.hpp"
 #include "input/discrete_reader.hpp"
 #include "input/input_path.hpp"
 
@@ -33,6 +39,50 @@ std::variant<DiscreteTable, ContinuousData, InputError> read_discrete_file(std::
   return std::get<DiscreteTable>(std::move(table));
 }
 
+// The trait a continuous file describes in row 3, when it names one there
+// as the examples do: "#trait", the trait and its unit in three cells
+// (format 4), or "#trait wing length" in one (format 5). Anything else in
+// row 3 is a free description and names nothing.
+void read_trait(std::istream& in, int format, ContinuousData& data) {
+  in.clear();
+  in.seekg(0);
+  std::string head(64 * 1024, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  const std::optional<char> delimiter = find_delimiter(head);
+  if (!delimiter) return;
+  CsvReader reader(head, *delimiter);
+  std::vector<std::string> cells;
+  for (int row = 1; row <= 3; ++row) {
+    if (reader.next(cells) != CsvReader::Status::record) return;
+  }
+  std::vector<std::string> filled;
+  for (const std::string& c : cells) {
+    const std::string_view t = trim_space(c);
+    if (!t.empty()) filled.emplace_back(t);
+  }
+  const auto is_tag = [](std::string_view word) {
+    std::string lower(word);
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return lower == "#trait";
+  };
+  // A name the summary can print in a sentence: one line, not too long.
+  const auto shown = [](std::string_view text) {
+    std::string out = printable(std::string(text.substr(0, 60)));
+    return out;
+  };
+  if (format == 4 && filled.size() == 3 && is_tag(filled[0])) {
+    data.trait = shown(filled[1]);
+    data.unit = shown(filled[2]);
+  } else if (format == 5 && filled.size() == 1) {
+    const std::string_view cell = filled[0];
+    const std::size_t space = cell.find_first_of(" \t");
+    if (space != std::string_view::npos && is_tag(cell.substr(0, space))) {
+      data.trait = shown(trim_space(cell.substr(space + 1)));
+    }
+  }
+}
+
 std::variant<DiscreteTable, ContinuousData, InputError> read_continuous_file(std::istream& in, const std::string& file) {
   ContinuousRead read = read_continuous(in, file);
   if (!read.ok()) return InputError{read.failure->message};
@@ -40,10 +90,11 @@ std::variant<DiscreteTable, ContinuousData, InputError> read_continuous_file(std
   cells.format = *read.format;
   cells.rows = std::move(read.rows);
   cells.first_row = 7;
-  cells.trait_row = std::move(read.trait_row);
   auto data = continuous_data_from(cells, file);
   if (auto* e = std::get_if<InputError>(&data)) return *e;
-  return std::get<ContinuousData>(std::move(data));
+  ContinuousData out = std::get<ContinuousData>(std::move(data));
+  read_trait(in, cells.format, out);
+  return out;
 }
 
 }  // namespace

@@ -41,20 +41,13 @@ std::string model_name(const ModelForm& form) {
   if (form.random_mating()) return "Random mating";
   static const char* const choice[] = {"", "Choice", "Sep. choice", "Asym. choice"};
   static const char* const alone[] = {"", "Fem. comp.", "Male comp.", "Both comp."};
-  static const char* const joined[] = {"", "fem. comp.", "male comp.", "both comp."};
+  static const char* const joined[] = {"", "Choice", "Sep.", "Asym."};
+  static const char* const competition[] = {"", "F", "M", "FM"};
   const auto c = static_cast<std::size_t>(form.choice);
   const auto m = static_cast<std::size_t>(form.competition);
   if (c == 0) return alone[m];
   if (m == 0) return choice[c];
-  return std::string(choice[c]) + " + " + joined[m];
-}
-
-std::string model_label(const ModelForm& form) {
-  if (form.choice == ChoicePart::none || form.competition == CompetitionPart::none) return model_name(form);
-  static const char* const choice[] = {"", "Choice", "Sep.", "Asym."};
-  static const char* const competition[] = {"", "F", "M", "FM"};
-  return std::string(choice[static_cast<std::size_t>(form.choice)]) + " + " +
-         competition[static_cast<std::size_t>(form.competition)];
+  return std::string(joined[c]) + " + " + competition[m];
 }
 
 std::string model_key(const ModelForm& form) {
@@ -71,41 +64,69 @@ std::string model_key(const ModelForm& form) {
 
 std::string type_label(int index) { return "T" + std::to_string(index + 1); }
 
-std::vector<ParameterLabel> discrete_parameters(const ModelForm& form, int K1, int K2) {
+TypeLayout plain_layout(int K1, int K2) {
+  TypeLayout t;
+  t.K1 = K1;
+  t.K2 = K2;
+  for (int i = 0; i < K1; ++i) t.female_names.push_back(type_label(i));
+  for (int j = 0; j < K2; ++j) t.male_names.push_back(type_label(j));
+  if (K1 == K2) {
+    for (int i = 0; i < K1; ++i) t.like.push_back({i, i});
+  } else {
+    t.no_like_pairs = "the file lists " + std::to_string(K1) + " female and " + std::to_string(K2) + " male types";
+  }
+  return t;
+}
+
+std::vector<ParameterLabel> discrete_parameters(const ModelForm& form, const TypeLayout& t) {
   std::vector<ParameterLabel> out;
   if (form.saturated) return out;
-  const int K = std::min(K1, K2);
   switch (form.choice) {
     case ChoicePart::none:
       break;
     case ChoicePart::choice:
-      out.push_back({"c", ParameterKind::choice});
+      out.push_back({"c", ParameterKind::choice, -1, -1, "", ""});
       break;
     case ChoicePart::separate:
-      for (int i = 0; i < K; ++i) out.push_back({"c(" + type_label(i) + ")", ParameterKind::separate_choice, i, i});
+      for (const TypeLayout::Like& l : t.like) {
+        const std::string& name = t.female_names[l.row];
+        out.push_back({"c(" + name + ")", ParameterKind::separate_choice, l.row, l.column, name, ""});
+      }
       break;
     case ChoicePart::asymmetric:
-      out.push_back({"c", ParameterKind::choice});
-      for (int i = 0; i < K; ++i) {
-        for (int j = i + 1; j < K; ++j) {
-          out.push_back({"d(" + type_label(i) + "," + type_label(j) + ")", ParameterKind::asymmetry, i, j});
+      out.push_back({"c", ParameterKind::choice, -1, -1, "", ""});
+      for (std::size_t a = 0; a < t.like.size(); ++a) {
+        for (std::size_t b = a + 1; b < t.like.size(); ++b) {
+          const std::string& ta = t.female_names[t.like[a].row];
+          const std::string& tb = t.female_names[t.like[b].row];
+          // i and j are the two like pairs, so that the cells are
+          // (row of a, column of b) and (row of b, column of a).
+          out.push_back({"d(" + ta + "," + tb + ")", ParameterKind::asymmetry, static_cast<int>(a),
+                         static_cast<int>(b), ta, tb});
         }
       }
       break;
   }
   if (form.female_competition()) {
-    for (int i = 1; i < K1; ++i) out.push_back({"a(" + type_label(i) + ")", ParameterKind::female_competition, i});
+    for (int i = 1; i < t.K1; ++i) {
+      out.push_back({"a(" + t.female_names[i] + ")", ParameterKind::female_competition, i, -1, t.female_names[i],
+                     t.female_names[0]});
+    }
   }
   if (form.male_competition()) {
-    for (int j = 1; j < K2; ++j) out.push_back({"b(" + type_label(j) + ")", ParameterKind::male_competition, -1, j});
+    for (int j = 1; j < t.K2; ++j) {
+      out.push_back({"b(" + t.male_names[j] + ")", ParameterKind::male_competition, -1, j, t.male_names[j],
+                     t.male_names[0]});
+    }
   }
   return out;
 }
 
-std::vector<std::vector<DesignEntry>> discrete_design(const ModelForm& form, int K1, int K2) {
+std::vector<std::vector<DesignEntry>> discrete_design(const ModelForm& form, const TypeLayout& t) {
+  const int K1 = t.K1, K2 = t.K2;
   std::vector<std::vector<DesignEntry>> cells(static_cast<std::size_t>(K1) * K2);
   if (form.saturated) return cells;
-  const std::vector<ParameterLabel> labels = discrete_parameters(form, K1, K2);
+  const std::vector<ParameterLabel> labels = discrete_parameters(form, t);
   for (std::size_t p = 0; p < labels.size(); ++p) {
     const ParameterLabel& l = labels[p];
     const int at = static_cast<int>(p);
@@ -114,15 +135,18 @@ std::vector<std::vector<DesignEntry>> discrete_design(const ModelForm& form, int
     };
     switch (l.kind) {
       case ParameterKind::choice:
-        for (int i = 0; i < std::min(K1, K2); ++i) add(i, i, 1.0);
+        for (const TypeLayout::Like& like : t.like) add(like.row, like.column, 1.0);
         break;
       case ParameterKind::separate_choice:
-        add(l.i, l.i, 1.0);
-        break;
-      case ParameterKind::asymmetry:
         add(l.i, l.j, 1.0);
-        add(l.j, l.i, -1.0);
         break;
+      case ParameterKind::asymmetry: {
+        const TypeLayout::Like& a = t.like[static_cast<std::size_t>(l.i)];
+        const TypeLayout::Like& b = t.like[static_cast<std::size_t>(l.j)];
+        add(a.row, b.column, 1.0);
+        add(b.row, a.column, -1.0);
+        break;
+      }
       case ParameterKind::female_competition:
         for (int j = 0; j < K2; ++j) add(l.i, j, 1.0);
         break;

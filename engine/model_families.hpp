@@ -36,11 +36,11 @@ struct ModelForm {
 // always fitted, and adds nothing when given with other flags.
 std::vector<ModelForm> requested_models(const std::array<bool, contract::models.size()>& flags);
 
-// "Random mating", "Choice + both comp.", "Saturated": short, for tables.
+// The model's name wherever the summary names it: "Random mating",
+// "Choice", "Sep. choice", "Fem. comp.", "Saturated", and for a choice part
+// with competition "Choice + FM", "Asym. + F" (short enough for the first
+// column of a table in the results pane).
 std::string model_name(const ModelForm& form);
-// The same, short enough for the first column of a table in the results
-// pane: a choice part with competition reads "Asym. + FM".
-std::string model_label(const ModelForm& form);
 // "random", "choice+both", "saturated": stable keys for fixture files.
 std::string model_key(const ModelForm& form);
 
@@ -66,16 +66,41 @@ enum class ParameterKind {
 struct ParameterLabel {
   std::string name;  // as printed: "c", "c(T2)", "a(T3)", "d(T1,T2)", "r", "s_f"
   ParameterKind kind = ParameterKind::choice;
-  int i = -1, j = -1;  // the types involved, from 0
+  int i = -1, j = -1;  // the row and column (or the two like pairs' rows, for d) in the table as analysed
+  // The types named in words: the type of c(Ti), a(Ti) or b(Tj); Ti and
+  // Tj of d(Ti,Tj); for a competition parameter `other` is the type it is
+  // measured against (the table's first female or male type).
+  std::string type, other;
 };
 
-// "T1", "T2", ... as the summary names types.
+// "T1", "T2", ... as the summary names the type numbered `index` (from 0)
+// in the file.
 std::string type_label(int index);
 
-// The parameters of a model of a K1 x K2 table, in fit order: the choice
-// part, then female competition, then male competition. Needs K1 == K2 for
-// any choice part.
-std::vector<ParameterLabel> discrete_parameters(const ModelForm& form, int K1, int K2);
+// The types of a table as the models see them: each row's and column's
+// name, and the like pairs, a female and a male type of the same number in
+// the file, both in the analysis. A file with unequal numbers of female and
+// male types has no like pairs.
+struct TypeLayout {
+  int K1 = 0, K2 = 0;
+  std::vector<std::string> female_names, male_names;
+  struct Like {
+    int row, column;
+  };
+  std::vector<Like> like;  // in the order of the rows
+  // Why there are no like pairs, when there are none: "the file lists 4
+  // female and 2 male types".
+  std::string no_like_pairs;
+};
+
+// Rows T1, T2, ... and columns T1, T2, ..., like pairs on the diagonal when
+// K1 == K2: a table that left no type out.
+TypeLayout plain_layout(int K1, int K2);
+
+// The parameters of a model, in fit order: the choice part, then female
+// competition, then male competition. Choice terms act on the like pairs
+// only; competition is measured against the first type of the table.
+std::vector<ParameterLabel> discrete_parameters(const ModelForm& form, const TypeLayout& types);
 
 // One term of the log weight of a cell: parameter `parameter` enters with
 // `sign` (+1 or -1).
@@ -85,7 +110,7 @@ struct DesignEntry {
 };
 
 // For each cell, row by row, the terms of its log weight (at most four).
-std::vector<std::vector<DesignEntry>> discrete_design(const ModelForm& form, int K1, int K2);
+std::vector<std::vector<DesignEntry>> discrete_design(const ModelForm& form, const TypeLayout& types);
 
 // "c, a_i, b_j": the terms a model holds, for the table of models.
 std::string discrete_terms(const ModelForm& form);

@@ -19,7 +19,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // gigabytes.
 constexpr int kMostParameters = 1000;
 
-std::string cell_label(int i, int j) { return type_label(i) + " x " + type_label(j); }
+std::string cell_label(const TypeLayout& t, int i, int j) { return t.female_names[i] + " x " + t.male_names[j]; }
 
 // Names joined with commas, the first few only.
 std::string listing(const std::vector<std::string>& names, std::size_t most = 4) {
@@ -187,6 +187,7 @@ ModelResult fit_discrete_model(const ModelForm& form, const DiscreteTable& t, co
   r.name = model_name(form);
   r.terms = discrete_terms(form);
   const int K1 = t.K1, K2 = t.K2;
+  const TypeLayout types = type_layout(t);
 
   double n = 0.0, Z0 = 0.0;
   double log_coefficient = 0.0;  // ln of n! / prod n_c!
@@ -201,7 +202,7 @@ ModelResult fit_discrete_model(const ModelForm& form, const DiscreteTable& t, co
       log_coefficient -= std::lgamma(x + 1.0);
       if (pi > 0.0) ++possible;
       if (pi > 0.0 || x > 0) ++holding;
-      if (!(pi > 0.0) && x > 0) impossible.push_back(cell_label(i, j));
+      if (!(pi > 0.0) && x > 0) impossible.push_back(cell_label(types, i, j));
     }
   }
   log_coefficient += std::lgamma(n + 1.0);
@@ -228,14 +229,14 @@ ModelResult fit_discrete_model(const ModelForm& form, const DiscreteTable& t, co
   if (!impossible.empty()) {
     return not_fitted(r, "it cannot give matings to " + listing(impossible) + ", where a type was absent before mating");
   }
-  const std::vector<ParameterLabel> labels = discrete_parameters(form, K1, K2);
+  const std::vector<ParameterLabel> labels = discrete_parameters(form, types);
   const int k = static_cast<int>(labels.size());
   r.k = k;
   r.lr_df = k;
-  if (form.choice != ChoicePart::none && K1 != K2) {
-    return not_fitted(r, "choice terms need as many female as male types");
+  if (form.choice != ChoicePart::none && types.like.empty()) {
+    return not_fitted(r, "choice terms need like pairs, and " + types.no_like_pairs);
   }
-  const auto design = discrete_design(form, K1, K2);
+  const auto design = discrete_design(form, types);
   if (k > possible - 1) {
     const int free = std::max(0, possible - 1);
     return not_fitted(r, std::to_string(k) + (k == 1 ? " parameter" : " parameters") + " but only " +
@@ -330,7 +331,7 @@ ModelResult fit_discrete_model(const ModelForm& form, const DiscreteTable& t, co
     for (std::size_t c = 0; c < cells.count.size(); ++c) {
       if (cells.count[c] == 0 && change[c] < on_matings - 0.5) {
         kept[c] = false;
-        emptied.push_back(cell_label(cells.at[c] / K2, cells.at[c] % K2));
+        emptied.push_back(cell_label(types, cells.at[c] / K2, cells.at[c] % K2));
       }
     }
   }
@@ -352,8 +353,10 @@ ModelResult fit_discrete_model(const ModelForm& form, const DiscreteTable& t, co
   }
 
   std::vector<std::string> running, loose;
+  const std::string sent = "the fit sends " + listing(emptied, 3) + " (no matings) to 0";
   for (int a : involved_parameters(undetermined)) {
     ParameterEstimate& pe = r.parameters[static_cast<std::size_t>(a)];
+    pe.note = sent;
     if (std::fabs(step[a]) > 1e-2) {
       pe.estimate = step[a] > 0 ? kInf : -kInf;
       running.push_back(pe.label.name + (step[a] > 0 ? " to +inf" : " to -inf"));
@@ -367,40 +370,128 @@ ModelResult fit_discrete_model(const ModelForm& form, const DiscreteTable& t, co
     r.status = FitStatus::boundary;
     r.reason = listing(running);
     if (!loose.empty()) r.reason += std::string(running.empty() ? "" : "; ") + listing(loose) + " undetermined";
-    r.reason += "; the fit sends " + listing(emptied, 3) + " (no matings) to 0 and ln L is its limit";
+    r.reason += "; " + sent + " and ln L is its limit";
   }
   return r;
 }
 
-ModelReport fit_discrete_models(const DiscreteTable& t, const Settings& s, const FitControl& control) {
-  ModelReport report;
-  report.criterion = s.IC;
-  const bool premating = t.has_premating();
-  std::vector<double> p, q;
-  if (premating) {
+TypeLayout type_layout(const DiscreteTable& t) {
+  TypeLayout out;
+  out.K1 = t.K1;
+  out.K2 = t.K2;
+  for (int i = 0; i < t.K1; ++i) out.female_names.push_back(t.female_name(i));
+  for (int j = 0; j < t.K2; ++j) out.male_names.push_back(t.male_name(j));
+  if (!t.has_like_pairs()) {
+    out.no_like_pairs = "the file lists " + std::to_string(t.file_K1 ? t.file_K1 : t.K1) + " female and " +
+                        std::to_string(t.file_K2 ? t.file_K2 : t.K2) + " male types";
+    return out;
+  }
+  for (int i = 0; i < t.K1; ++i) {
+    const int j = t.like_column(i);
+    if (j >= 0) out.like.push_back({i, j});
+  }
+  if (out.like.empty()) out.no_like_pairs = "no type is in the analysis as both a female and a male type";
+  return out;
+}
+
+namespace {
+
+// The population frequencies that weight the cells: the premating numbers,
+// or the mating margins in their place.
+void weights_of(const DiscreteTable& t, std::vector<double>& p, std::vector<double>& q) {
+  if (t.has_premating()) {
     p = frequencies_of(t.female_premating);
     q = frequencies_of(t.male_premating);
-  } else {
-    std::vector<double> rows(static_cast<std::size_t>(t.K1), 0.0), cols(static_cast<std::size_t>(t.K2), 0.0);
-    for (int i = 0; i < t.K1; ++i) {
-      for (int j = 0; j < t.K2; ++j) {
-        rows[static_cast<std::size_t>(i)] += static_cast<double>(t.count(i, j));
-        cols[static_cast<std::size_t>(j)] += static_cast<double>(t.count(i, j));
+    return;
+  }
+  std::vector<double> rows(static_cast<std::size_t>(t.K1), 0.0), cols(static_cast<std::size_t>(t.K2), 0.0);
+  for (int i = 0; i < t.K1; ++i) {
+    for (int j = 0; j < t.K2; ++j) {
+      rows[static_cast<std::size_t>(i)] += static_cast<double>(t.count(i, j));
+      cols[static_cast<std::size_t>(j)] += static_cast<double>(t.count(i, j));
+    }
+  }
+  p = frequencies_of(rows);
+  q = frequencies_of(cols);
+}
+
+// Whether two identifiable models of k parameters each give the cells that
+// can hold matings the same family of shares: their terms, less their means
+// over those cells, span the same space, so that the two are one model in
+// two parametrizations. `possible` marks the cells with p_i q_j > 0.
+bool same_design(const ModelForm& a, const ModelForm& b, int k, const TypeLayout& types,
+                 const std::vector<bool>& possible) {
+  const auto da = discrete_design(a, types), db = discrete_design(b, types);
+  Cells joined;
+  std::vector<bool> use;
+  for (std::size_t c = 0; c < da.size(); ++c) {
+    if (!possible[c]) continue;
+    std::vector<DesignEntry> terms = da[c];
+    for (DesignEntry e : db[c]) terms.push_back({e.parameter + k, e.sign});
+    joined.terms.push_back(std::move(terms));
+    use.push_back(true);
+  }
+  // Each alone has rank k; together they have rank k exactly when one
+  // space holds the other.
+  return null_space(centered_gram(joined, use, 2 * k)).cols() == k;
+}
+
+// Merges the ranked models that are one model: the first in the request
+// stands for the others, which are dropped from the list and named in its
+// `same_as`. A model with as many parameters as the table has free cells
+// is the saturated model.
+void merge_identical_models(std::vector<ModelResult>& models, const DiscreteTable& t, const std::vector<double>& p,
+                            const std::vector<double>& q) {
+  const TypeLayout types = type_layout(t);
+  std::vector<bool> possible(t.counts.size());
+  int free_cells = -1;
+  for (int i = 0; i < t.K1; ++i) {
+    for (int j = 0; j < t.K2; ++j) {
+      possible[static_cast<std::size_t>(i) * t.K2 + j] = p[i] * q[j] > 0.0;
+      free_cells += p[i] * q[j] > 0.0;
+    }
+  }
+  std::vector<ModelResult> kept;
+  for (ModelResult& m : models) {
+    ModelResult* same = nullptr;
+    if (m.ranked() && m.k > 0) {
+      for (ModelResult& earlier : kept) {
+        if (!earlier.ranked() || earlier.k != m.k) continue;
+        const bool saturated = earlier.form.saturated || m.form.saturated;
+        if (saturated ? m.k == free_cells : same_design(earlier.form, m.form, m.k, types, possible)) {
+          same = &earlier;
+          break;
+        }
       }
     }
-    p = frequencies_of(rows);
-    q = frequencies_of(cols);
+    if (same) {
+      same->same_as.push_back(m.form);
+    } else {
+      kept.push_back(std::move(m));
+    }
   }
+  models = std::move(kept);
+}
+
+}  // namespace
+
+ModelReport fit_discrete_models(const DiscreteTable& t, const ModelOptions& options, const FitControl& control) {
+  ModelReport report;
+  report.criterion = options.criterion;
+  const bool premating = t.has_premating();
+  std::vector<double> p, q;
+  weights_of(t, p, q);
   for (std::int64_t v : t.counts) report.sample_size += static_cast<double>(v);
   report.sample_unit = "matings";
 
-  for (const ModelForm& form : requested_models(s.models)) {
+  const TypeLayout types = type_layout(t);
+  for (const ModelForm& form : requested_models(options.families)) {
     if (!premating && form.competition != CompetitionPart::none) {
       ModelResult r;
       r.form = form;
       r.name = model_name(form);
       r.terms = discrete_terms(form);
-      r.k = static_cast<int>(discrete_parameters(form, t.K1, t.K2).size());
+      r.k = static_cast<int>(discrete_parameters(form, types).size());
       report.models.push_back(not_fitted(r, "competition needs premating numbers"));
       continue;
     }
@@ -408,9 +499,11 @@ ModelReport fit_discrete_models(const DiscreteTable& t, const Settings& s, const
     if (r.ranked()) set_criteria(r, report.sample_size);
     report.models.push_back(std::move(r));
   }
-  rank_fitted_models(report.models, s.IC);
-  report.averaged = average_parameters(
-      report.models, {ParameterKind::choice, ParameterKind::female_competition, ParameterKind::male_competition});
+  merge_identical_models(report.models, t, p, q);
+  rank_fitted_models(report.models, options.criterion);
+  report.averaged = average_parameters(report.models, {ParameterKind::choice, ParameterKind::separate_choice,
+                                                       ParameterKind::asymmetry, ParameterKind::female_competition,
+                                                       ParameterKind::male_competition});
 
   if (!premating) {
     report.notes.push_back(

@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "engine/command_line.hpp"
 #include "engine/discrete_analysis.hpp"
 #include "engine/model_report.hpp"
 
@@ -25,11 +24,16 @@ struct FitControl {
 ModelResult fit_discrete_model(const ModelForm& form, const DiscreteTable& table, const std::vector<double>& p,
                                const std::vector<double>& q, const FitControl& control = {});
 
-// The models the settings' flags ask for, with random mating and the
-// saturated model, fitted, ranked by the settings' criterion and averaged.
-// Without premating numbers the mating margins weight the cells and no
+// The models the options ask for, with random mating and the saturated
+// model, fitted, ranked by the options' criterion and averaged. Models that
+// are one model (the same shares for every table) are fitted once and listed
+// once. Without premating numbers the mating margins weight the cells and no
 // competition model is fitted.
-ModelReport fit_discrete_models(const DiscreteTable& table, const Settings& settings,
+ModelReport fit_discrete_models(const DiscreteTable& table, const ModelOptions& options,
                                 const FitControl& control = {});
+
+// The table's types as the models see them: names, and like pairs by the
+// types' numbers in the file.
+TypeLayout type_layout(const DiscreteTable& table);
 
 }  // namespace velutra::engine

@@ -26,8 +26,17 @@ const ModelResult* ModelReport::best() const {
 const ModelResult* ModelReport::find(const std::string& key) const {
   for (const ModelResult& m : models) {
     if (model_key(m.form) == key) return &m;
+    for (const ModelForm& f : m.same_as) {
+      if (model_key(f) == key) return &m;
+    }
   }
   return nullptr;
+}
+
+double rounded_criterion(double value) {
+  if (!std::isfinite(value) || value == 0.0) return value;
+  const double scale = std::pow(10.0, 8 - std::floor(std::log10(std::fabs(value))));
+  return std::nearbyint(value * scale) / scale;
 }
 
 void set_criteria(ModelResult& m, double sample_size) {
@@ -54,12 +63,14 @@ void rank_fitted_models(std::vector<ModelResult>& models, Criterion criterion) {
     order.push_back(m);
   }
   if (order.empty()) return;
-  // Criteria equal up to rounding count as a tie.
-  const auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a)); };
+  // Each criterion is rounded on its own and then compared exactly, so the
+  // order is a strict weak ordering whatever the values.
+  std::vector<double> key(models.size(), 0.0);
+  for (std::size_t m : order) key[m] = rounded_criterion(models[m].IC);
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     const ModelResult& x = models[a];
     const ModelResult& y = models[b];
-    if (!same(x.IC, y.IC)) return x.IC < y.IC;
+    if (key[a] != key[b]) return key[a] < key[b];
     if (x.k != y.k) return x.k < y.k;
     return x.name < y.name;
   });
@@ -84,7 +95,10 @@ std::vector<AveragedParameter> average_parameters(const std::vector<ModelResult>
       if (std::find(kinds.begin(), kinds.end(), p.label.kind) == kinds.end()) continue;
       const bool known = std::any_of(out.begin(), out.end(),
                                      [&](const AveragedParameter& a) { return a.label.name == p.label.name; });
-      if (!known) out.push_back({p.label});
+      if (known) continue;
+      AveragedParameter a;
+      a.label = p.label;
+      out.push_back(a);
     }
   }
   const auto place = [&](const ParameterLabel& l) {
@@ -94,31 +108,44 @@ std::vector<AveragedParameter> average_parameters(const std::vector<ModelResult>
                    [&](const AveragedParameter& a, const AveragedParameter& b) { return place(a.label) < place(b.label); });
 
   for (AveragedParameter& a : out) {
-    std::vector<std::pair<double, const ParameterEstimate*>> holding;
+    std::vector<std::pair<const ModelResult*, const ParameterEstimate*>> used;
     for (const ModelResult& m : models) {
       if (!m.ranked()) continue;
-      if (const ParameterEstimate* p = m.parameter(a.label.name)) holding.emplace_back(m.weight, p);
-    }
-    a.models = static_cast<int>(holding.size());
-    for (const auto& [w, p] : holding) a.weight += w;
-    // A parameter that runs off (or is left undetermined) in a model with
-    // any weight has no finite average.
-    bool finite = a.weight > 0.0;
-    for (const auto& [w, p] : holding) {
-      if (!std::isfinite(p->estimate) && w > 0.0) {
-        a.estimate = p->estimate;
-        finite = false;
+      const ParameterEstimate* p = m.parameter(a.label.name);
+      if (!p) continue;
+      if (p->determined()) {
+        used.emplace_back(&m, p);
+      } else {
+        a.left_out.push_back(m.name);
+        a.left_out_weight += m.weight;
       }
     }
-    if (!finite) continue;
+    a.models = static_cast<int>(used.size());
+    if (used.empty()) continue;
+    // The weights renormalized over these models, from their criteria's
+    // differences to the best of them: the same as the weights divided by
+    // their sum, and defined even where every weight is too small for a double.
+    double least = used.front().first->delta;
+    for (const auto& [m, p] : used) {
+      a.weight += m->weight;
+      least = std::min(least, m->delta);
+    }
+    std::vector<double> share;
+    double total = 0.0;
+    for (const auto& [m, p] : used) {
+      share.push_back(std::exp(-0.5 * (m->delta - least)));
+      total += share.back();
+    }
+    for (double& w : share) w /= total;
     double mean = 0.0;
-    for (const auto& [w, p] : holding) mean += w / a.weight * p->estimate;
+    for (std::size_t u = 0; u < used.size(); ++u) mean += share[u] * used[u].second->estimate;
     a.estimate = mean;
     double se = 0.0;
-    for (const auto& [w, p] : holding) {
-      se += w / a.weight * std::sqrt(p->se * p->se + (p->estimate - mean) * (p->estimate - mean));
+    for (std::size_t u = 0; u < used.size(); ++u) {
+      const ParameterEstimate& p = *used[u].second;
+      se += share[u] * std::sqrt(p.se * p.se + (p.estimate - mean) * (p.estimate - mean));
     }
-    a.se = se;  // NaN when a model holding it has no standard error
+    a.se = se;
   }
   return out;
 }

@@ -4,6 +4,7 @@
 // words, and the model-averaged parameters.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/command_line.hpp"
@@ -11,7 +12,14 @@
 
 namespace velutra::engine {
 
+// How much of a long parameter table the summary shows.
+struct SummaryScope {
+  std::size_t most_rows = SIZE_MAX;  // rows of a parameter table, at most
+  // Where the rows left out can be found: "the workbook VTTables_x.txt.xlsx".
+  std::string full_tables;
+};
+
 // For discrete tables and measured traits alike; starts with a blank line.
-std::string model_section(const ModelReport& report, const Settings& settings);
+std::string model_section(const ModelReport& report, const Settings& settings, const SummaryScope& scope = {});
 
 }  // namespace velutra::engine

@@ -81,8 +81,10 @@ BinomialDraws::~BinomialDraws() {
   for (std::int64_t m = 0; m <= max_trials_; ++m) delete[] slots_[static_cast<std::size_t>(m)].load();
 }
 
-const std::uint64_t* BinomialDraws::build(std::int64_t m) const {
-  const BinomialMode start = binomial_mode(m, p_, *logs_);
+bool binomial_alias(std::int64_t m, const BinomialP& p, const LogTables& logs, std::int64_t& low,
+                    std::vector<std::uint64_t>& entries, BinomialMode& mode_of) {
+  const BinomialMode start = binomial_mode(m, p, logs);
+  mode_of = start;
   const std::int64_t mode = start.mode;
   // Masses relative to the mode's, outward to where they are negligible.
   const double n = static_cast<double>(m);
@@ -90,56 +92,78 @@ const std::uint64_t* BinomialDraws::build(std::int64_t m) const {
   std::vector<double> above, below;
   for (std::int64_t k = mode; k < m && static_cast<std::int64_t>(above.size()) <= longest; ++k) {
     const double w = (above.empty() ? 1.0 : above.back()) * (n - static_cast<double>(k)) /
-                     static_cast<double>(k + 1) * p_.odds;
+                     static_cast<double>(k + 1) * p.odds;
     above.push_back(w);
     if (w <= kNegligible) break;
   }
   for (std::int64_t k = mode; k > 0 && static_cast<std::int64_t>(below.size()) <= longest; --k) {
     const double w = (below.empty() ? 1.0 : below.back()) * static_cast<double>(k) /
-                     (n - static_cast<double>(k) + 1.0) * p_.inverse_odds;
+                     (n - static_cast<double>(k) + 1.0) * p.inverse_odds;
     below.push_back(w);
     if (w <= kNegligible) break;
   }
   const std::size_t size = below.size() + 1 + above.size();
+  if (size > kMaxAliasEntries) return false;
+  // The masses in order of value, from the lowest.
+  std::vector<double> mass(below.rbegin(), below.rend());
+  mass.push_back(1.0);
+  mass.insert(mass.end(), above.begin(), above.end());
+  low = mode - static_cast<std::int64_t>(below.size());
+  std::vector<std::uint64_t> threshold;
+  std::vector<std::uint32_t> alias;
+  alias_table(mass, threshold, alias);
+  entries.resize(size);
+  for (std::size_t k = 0; k < size; ++k) entries[k] = (threshold[k] & ~kAliasMask) | alias[k];
+  return true;
+}
+
+void alias_table(const std::vector<double>& mass, std::vector<std::uint64_t>& threshold,
+                 std::vector<std::uint32_t>& alias) {
+  const std::size_t size = mass.size();
+  double sum = 0.0;
+  for (double w : mass) sum += w;
+  // Vose's construction: each entry holds its value's mass scaled to one
+  // entry's share, topped up from a value that has more than its share.
+  std::vector<double> share(size);
+  std::vector<std::size_t> small, large;
+  for (std::size_t k = 0; k < size; ++k) {
+    share[k] = mass[k] * static_cast<double>(size) / sum;
+    (share[k] < 1.0 ? small : large).push_back(k);
+  }
+  // What stays in either list holds a full share, to within rounding: its
+  // threshold is the largest, and its alias itself.
+  threshold.assign(size, ~std::uint64_t(0));
+  alias.resize(size);
+  for (std::size_t k = 0; k < size; ++k) alias[k] = static_cast<std::uint32_t>(k);
+  while (!small.empty() && !large.empty()) {
+    const std::size_t s = small.back(), l = large.back();
+    small.pop_back();
+    threshold[s] = static_cast<std::uint64_t>(share[s] * 0x1.0p64);
+    alias[s] = static_cast<std::uint32_t>(l);
+    share[l] = (share[l] + share[s]) - 1.0;
+    if (share[l] < 1.0) {
+      large.pop_back();
+      small.push_back(l);
+    }
+  }
+}
+
+const std::uint64_t* BinomialDraws::build(std::int64_t m) const {
+  std::int64_t low = 0;
+  std::vector<std::uint64_t> entries;
+  BinomialMode start;
   std::unique_ptr<std::uint64_t[]> table;
-  if (size > kMaxAliasEntries) {
+  if (!binomial_alias(m, p_, *logs_, low, entries, start)) {
     table.reset(new std::uint64_t[kEntries]);
     table[kSize] = 0;
-    table[kLow] = static_cast<std::uint64_t>(mode);
+    table[kLow] = static_cast<std::uint64_t>(start.mode);
     table[kMass] = std::bit_cast<std::uint64_t>(start.mass);
   } else {
-    // The masses in order of value, from the lowest.
-    std::vector<double> mass(below.rbegin(), below.rend());
-    mass.push_back(1.0);
-    mass.insert(mass.end(), above.begin(), above.end());
-    double sum = 0.0;
-    for (double w : mass) sum += w;
-    // Vose's construction: each entry holds its value's mass scaled to one
-    // entry's share, topped up from a value that has more than its share.
-    std::vector<double> share(size);
-    std::vector<std::size_t> small, large;
-    for (std::size_t k = 0; k < size; ++k) {
-      share[k] = mass[k] * static_cast<double>(size) / sum;
-      (share[k] < 1.0 ? small : large).push_back(k);
-    }
-    table.reset(new std::uint64_t[kEntries + size]);
-    table[kSize] = size;
-    table[kLow] = static_cast<std::uint64_t>(mode - static_cast<std::int64_t>(below.size()));
+    table.reset(new std::uint64_t[kEntries + entries.size()]);
+    table[kSize] = entries.size();
+    table[kLow] = static_cast<std::uint64_t>(low);
     table[kMass] = 0;
-    std::uint64_t* entries = &table[kEntries];
-    // What stays in either list holds a full share, to within rounding:
-    // its threshold is the largest, and its alias itself.
-    for (std::size_t k = 0; k < size; ++k) entries[k] = ~kAliasMask | k;
-    while (!small.empty() && !large.empty()) {
-      const std::size_t s = small.back(), l = large.back();
-      small.pop_back();
-      entries[s] = (static_cast<std::uint64_t>(share[s] * 0x1.0p64) & ~kAliasMask) | l;
-      share[l] = (share[l] + share[s]) - 1.0;
-      if (share[l] < 1.0) {
-        large.pop_back();
-        small.push_back(l);
-      }
-    }
+    std::copy(entries.begin(), entries.end(), &table[kEntries]);
   }
   const std::uint64_t* expected = nullptr;
   if (slots_[static_cast<std::size_t>(m)].compare_exchange_strong(expected, table.get(), std::memory_order_acq_rel,

@@ -96,6 +96,24 @@ class Rng {
   std::uint64_t s_[4];
 };
 
+// term(0) + ... + term(count - 1) in four parts added at the end: the
+// additions of one part do not wait on the others', so a long sum takes a
+// quarter of the time a single chain of additions takes. Always the same
+// order, so the same sum.
+template <class Term>
+[[gnu::always_inline]] inline double sum_in_four(std::size_t count, Term term) {
+  double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+  std::size_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    a += term(k);
+    b += term(k + 1);
+    c += term(k + 2);
+    d += term(k + 3);
+  }
+  for (; k < count; ++k) a += term(k);
+  return (a + b) + (c + d);
+}
+
 // k! as a mantissa in [0.5, 1) times a power of two, with the mantissa's
 // reciprocal: a ratio of factorials is then a few products and a sum of
 // exponents, with no exp() and no loss of the digits that a difference of
@@ -196,6 +214,40 @@ inline std::int64_t sample_binomial(std::int64_t n, const BinomialP& bp, const B
       rng);
 }
 
+// The longest alias table built; a wider distribution walks.
+inline constexpr std::size_t kMaxAliasEntries = 256;
+// An alias entry keeps its own value when the low half of the draw is below
+// its top 52 bits (a probability to 2^-52, a double's precision) and takes
+// its alias, the offset in its low 12 bits, otherwise.
+inline constexpr std::uint64_t kAliasMask = 0xfff;
+static_assert(kMaxAliasEntries <= kAliasMask + 1);
+
+// The alias table of Binomial(m, p) (Walker's method, Vose's construction):
+// `entries` for the values from `low` on, those whose mass is below
+// kNegligible of the mode's left out. False, with only `mode` set, when the
+// distribution is wider than kMaxAliasEntries values.
+bool binomial_alias(std::int64_t m, const BinomialP& p, const LogTables& logs, std::int64_t& low,
+                    std::vector<std::uint64_t>& entries, BinomialMode& mode);
+
+// Walker's alias table of a discrete distribution on 0, 1, ... by its
+// masses (Vose's construction): a value k is drawn as entry k when the low
+// 64 bits of the draw fall below `threshold[k]`, and as `alias[k]` otherwise.
+void alias_table(const std::vector<double>& mass, std::vector<std::uint64_t>& threshold,
+                 std::vector<std::uint32_t>& alias);
+
+// One draw from an alias table of `size` entries for the values from `low`.
+// The high half of the product picks an entry, all entries alike; the low
+// half is then uniform to within 2^-64 and settles the entry. The choice is
+// made by a mask rather than a branch, which would be mispredicted as often
+// as the alias is taken.
+[[gnu::always_inline]] inline std::int64_t alias_draw(const std::uint64_t* entries, std::uint64_t size,
+                                                      std::int64_t low, Rng& rng) {
+  const Wide w = multiply_wide(rng.next(), size);
+  const std::uint64_t entry = entries[w.high];
+  const std::uint64_t own = 0 - static_cast<std::uint64_t>(w.low < (entry & ~kAliasMask));
+  return low + static_cast<std::int64_t>((w.high & own) | (entry & kAliasMask & ~own));
+}
+
 // Draws of Binomial(m, p) for one p and every m up to `max_trials`. The
 // first draw for an m builds what the later ones use: the distribution's
 // alias table (Walker's method: one 64-bit random number, one look-up and
@@ -214,9 +266,6 @@ class BinomialDraws {
   BinomialDraws& operator=(const BinomialDraws&) = delete;
   BinomialDraws& operator=(BinomialDraws&&) = delete;
 
-  // The longest alias table built; a wider distribution walks.
-  static constexpr std::size_t kMaxAliasEntries = 256;
-
   std::int64_t draw(std::int64_t m, Rng& rng) const {
     if (m <= 0 || p_.p <= 0.0) return 0;
     if (p_.p >= 1.0) return m;
@@ -228,14 +277,7 @@ class BinomialDraws {
     if (size == 0) {
       return sample_binomial(m, p_, BinomialMode{low, std::bit_cast<double>(t[kMass])}, rng, *logs_);
     }
-    // The high half of the product picks an entry, all entries alike; the
-    // low half is then uniform to within 2^-64 and settles the entry. The
-    // choice is made by a mask rather than a branch, which would be
-    // mispredicted as often as the alias is taken.
-    const Wide w = multiply_wide(rng.next(), size);
-    const std::uint64_t entry = t[kEntries + w.high];
-    const std::uint64_t own = 0 - static_cast<std::uint64_t>(w.low < (entry & ~kAliasMask));
-    return low + static_cast<std::int64_t>((w.high & own) | (entry & kAliasMask & ~own));
+    return alias_draw(t + kEntries, size, low, rng);
   }
 
   const BinomialP& p() const { return p_; }
@@ -243,13 +285,8 @@ class BinomialDraws {
  private:
   // A table is one block of words: its number of entries (0: the draws walk
   // from the mode), its lowest value (or the mode, for a walk), the mode's
-  // mass (for a walk), then the entries. An entry keeps its own value when
-  // the low half of the draw is below its top 52 bits (a probability to
-  // 2^-52, a double's precision) and takes its alias, the offset in its low
-  // 12 bits, otherwise.
+  // mass (for a walk), then the alias entries.
   static constexpr std::size_t kSize = 0, kLow = 1, kMass = 2, kEntries = 3;
-  static constexpr std::uint64_t kAliasMask = 0xfff;
-  static_assert(kMaxAliasEntries <= kAliasMask + 1);
   const std::uint64_t* build(std::int64_t m) const;
 
   BinomialP p_;

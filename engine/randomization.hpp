@@ -30,6 +30,7 @@ enum class Stream : std::uint64_t {
   correlation = 3,
   female_selection = 4,
   male_selection = 5,
+  bootstrap = 6,  // the resampled tables of a discrete file's joint indices
 };
 
 // How far the run's work has come, written as lines "progress {fraction}"

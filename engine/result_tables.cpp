@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/joint_summary.hpp"
 #include "engine/model_families.hpp"
 #include "engine/summary.hpp"
 #include "engine/text_table.hpp"
@@ -21,7 +22,10 @@ Cell Cell::number(double value, Shown shown, int decimals) {
   return c;
 }
 
-Cell Cell::p(double value, Shown shown) { return value < 0 ? Cell{} : number(value, shown); }
+Cell Cell::p(double value) {
+  if (value < 0) return Cell{};
+  return value == 0 ? label(p_text(value)) : number(value, Shown::p_value);
+}
 
 Cell Cell::label(std::string text) {
   Cell c;
@@ -56,13 +60,6 @@ std::string display_text(const Cell& c) {
     case Shown::whole: return fixed(c.value, 0);
     case Shown::fixed: return fixed(c.value, c.decimals);
     case Shown::p_value: return p_text(c.value);
-    case Shown::lr_p: {
-      if (c.value >= 0.001) return fixed(c.value, 4);
-      std::string text = p_text(c.value);
-      const std::size_t e = text.find("e-0");
-      if (e != std::string::npos) text.erase(e + 2, 1);
-      return text;
-    }
     case Shown::plain: return plain(c.value);
   }
   return "";
@@ -81,14 +78,7 @@ ResultTable listed(std::string title, std::vector<std::string> headings, std::ve
   return t;
 }
 
-std::string given_text(const Settings& s, const char* name, const std::string& fallback) {
-  for (const auto& [key, value] : s.given) {
-    if (key == name) return value;
-  }
-  return fallback;
-}
-
-std::string verdict_heading(const Settings& s) { return "p < " + given_text(s, "-SL", fixed(s.SL, 2)); }
+std::string verdict_heading(const Settings& s) { return "p < " + s.given_text(contract::Option::SL); }
 Cell verdict(double p, double alpha) { return Cell::label(p < alpha ? "yes" : "no"); }
 
 // ---- Discrete files ----
@@ -135,16 +125,15 @@ ResultTable mating_table(const DiscreteTable& t, const DiscreteResults& r) {
 ResultTable type_frequencies(const DiscreteTable& t, const DiscreteResults& r) {
   const bool premating = t.has_premating();
   std::vector<Cells> rows;
-  const int types = std::max(t.K1, t.K2);
-  for (int k = 0; k < types; ++k) {
-    // Rows pair the k-th female type with the k-th male type.
-    std::string name = k < t.K1 ? t.female_name(k) : t.male_name(k);
-    if (k < t.K1 && k < t.K2 && t.female_name(k) != t.male_name(k)) name += " / " + t.male_name(k);
-    Cells row{Cell::label(name)};
-    row.push_back(k < t.K1 ? Cell::fixed(r.female_margin[k], 4) : Cell::label(""));
-    if (premating) row.push_back(k < t.K1 ? Cell::fixed(r.p[k], 4) : Cell::label(""));
-    row.push_back(k < t.K2 ? Cell::fixed(r.male_margin[k], 4) : Cell::label(""));
-    if (premating) row.push_back(k < t.K2 ? Cell::fixed(r.q[k], 4) : Cell::label(""));
+  // One row a type, by its number in the file; a type left out of one sex
+  // has blanks there.
+  for (const TypeRow& type : type_rows(t)) {
+    const int i = type.row, j = type.column;
+    Cells row{Cell::label(type.name)};
+    row.push_back(i >= 0 ? Cell::fixed(r.female_margin[i], 4) : Cell::label(""));
+    if (premating) row.push_back(i >= 0 ? Cell::fixed(r.p[i], 4) : Cell::label(""));
+    row.push_back(j >= 0 ? Cell::fixed(r.male_margin[j], 4) : Cell::label(""));
+    if (premating) row.push_back(j >= 0 ? Cell::fixed(r.q[j], 4) : Cell::label(""));
     rows.push_back(std::move(row));
   }
   return listed("Type frequencies",
@@ -153,20 +142,25 @@ ResultTable type_frequencies(const DiscreteTable& t, const DiscreteResults& r) {
                 std::move(rows));
 }
 
-// Every pair, the female type first.
+// Every pair, the female type first, with its PSI's bootstrap spread (the
+// summary's PSI INTERVALS) after the summary's columns.
 ResultTable pair_indices(const DiscreteTable& t, const DiscreteResults& r) {
   const bool premating = t.has_premating();
+  const bool spread = r.joint.iterations > 0;
   std::vector<std::string> head{"Pair", "Count", "f_ij", "PTI", "p(PTI)", "Holm", "PSI", "p(PSI)", "Holm"};
   if (premating) {
     for (const char* h : {"PSS", "p(PSS)", "Holm"}) head.push_back(h);
   }
+  if (spread) {
+    for (const char* h : {"PSI SE", "PSI Low", "PSI High"}) head.push_back(h);
+  }
   ResultTable out{"Pair indices", std::move(head), r.pairs.size(), {}};
-  out.row = [&t, &r, premating](std::size_t k, Cells& cells) {
+  out.row = [&t, &r, premating, spread](std::size_t k, Cells& cells) {
     cells.clear();
     const int i = static_cast<int>(k / static_cast<std::size_t>(t.K2));
     const int j = static_cast<int>(k % static_cast<std::size_t>(t.K2));
     const PairResult& pr = r.pairs[k];
-    cells.push_back(Cell::label(t.female_name(i) + " x " + t.male_name(j)));
+    cells.push_back(Cell::label(pair_name(t, k)));
     cells.push_back(Cell::whole(pr.count));
     cells.push_back(Cell::fixed(pr.frequency, 4));
     for (const PairIndex* x : {&pr.PTI, &pr.PSI, &pr.PSS}) {
@@ -175,16 +169,22 @@ ResultTable pair_indices(const DiscreteTable& t, const DiscreteResults& r) {
       cells.push_back(Cell::p(x->p));
       cells.push_back(Cell::p(x->p_holm));
     }
+    if (spread) {
+      const BootstrapFigure& b = pr.PSI_spread;
+      for (double v : {b.se, b.low, b.high}) cells.push_back(Cell::fixed(v, 4));
+    }
   };
   return out;
 }
 
 ResultTable divergences(const DiscreteTable& t, const DiscreteResults& r) {
-  std::vector<Cells> rows{{Cell::label("J_PTI"), Cell::fixed(r.J_PTI, 5), Cell::label("total")},
-                          {Cell::label("J_PSI"), Cell::fixed(r.J_PSI, 5), Cell::label("isolation")}};
+  // Five decimals, four for a negative remainder, as the summary gives them.
+  const auto value = [](double v) { return Cell::fixed(v, v < 0.0 ? 4 : 5); };
+  std::vector<Cells> rows{{Cell::label("J_PTI"), value(r.J_PTI), Cell::label("total")},
+                          {Cell::label("J_PSI"), value(r.J_PSI), Cell::label("isolation")}};
   if (t.has_premating()) {
-    rows.push_back({Cell::label("J_PSS"), Cell::fixed(r.J_PSS, 5), Cell::label("selection")});
-    rows.push_back({Cell::label("Remainder"), Cell::fixed(r.J_remainder, 5), Cell::label("J_PTI - J_PSI - J_PSS")});
+    rows.push_back({Cell::label("J_PSS"), value(r.J_PSS), Cell::label("selection")});
+    rows.push_back({Cell::label("Remainder"), value(r.J_remainder), Cell::label("J_PTI - J_PSI - J_PSS")});
   }
   return listed("Jeffreys divergences", {"Divergence", "Value", "Measures"}, std::move(rows));
 }
@@ -199,6 +199,58 @@ ResultTable g_tests(const Settings& s, const DiscreteTable& t, const DiscreteRes
   add("Sexual isolation", r.isolation);
   if (t.has_premating()) add("Sexual selection", r.selection);
   return listed("G tests", {"Test", "G", "df", "p chi2", "p rand", verdict_heading(s)}, std::move(rows));
+}
+
+// A bootstrap figure's cells, as the summary gives them: four decimals.
+void add_figure(Cells& row, const BootstrapFigure& b) {
+  for (double v : {b.value, b.se, b.low, b.high}) row.push_back(Cell::fixed(v, 4));
+}
+
+// The joint figures with their bootstrap spread: I_PSI and I_PTI, each
+// cross's asymmetry and each type's relative mating success, every row of
+// them (a large table's summary lists some). Each pair's PSI spread is in
+// the pair indices.
+void add_joint_tables(const DiscreteTable& t, const DiscreteResults& r, std::vector<ResultTable>& out) {
+  const JointIndices& j = r.joint;
+  const std::vector<std::string> spread{"SE", "Low", "High"};
+  const auto headings = [&](std::vector<std::string> first) {
+    first.insert(first.end(), spread.begin(), spread.end());
+    return first;
+  };
+  if (j.not_measured.empty()) {
+    std::vector<Cells> rows(2);
+    rows[0].push_back(Cell::label("I_PSI"));
+    add_figure(rows[0], j.I_PSI);
+    rows[1].push_back(Cell::label("I_PTI"));
+    add_figure(rows[1], j.I_PTI);
+    out.push_back(listed("Joint indices", headings({"Index", "Value"}), std::move(rows)));
+  }
+  if (!j.asymmetry.empty()) {
+    ResultTable a{"Asymmetry", headings({"Types", "A"}), j.asymmetry.size(), {}};
+    a.row = [&j](std::size_t k, Cells& cells) {
+      const AsymmetryIndex& x = j.asymmetry[k];
+      cells = {Cell::label("A(" + x.name_a + "," + x.name_b + ")")};
+      add_figure(cells, x.index);
+    };
+    out.push_back(std::move(a));
+  }
+  if (!j.female_success.empty()) {
+    std::vector<Cells> rows;
+    for (const TypeRow& type : type_rows(t)) {
+      Cells row{Cell::label(type.name)};
+      for (const auto& [at, side] : {std::pair{type.row, &j.female_success}, std::pair{type.column, &j.male_success}}) {
+        if (at < 0) {
+          row.insert(row.end(), 4, Cell::label(""));
+        } else {
+          add_figure(row, (*side)[static_cast<std::size_t>(at)].relative);
+        }
+      }
+      rows.push_back(std::move(row));
+    }
+    out.push_back(listed("Relative mating success",
+                         {"Type", "Females", "SE", "Low", "High", "Males", "SE", "Low", "High"},
+                         std::move(rows)));
+  }
 }
 
 // ---- Continuous files ----
@@ -256,9 +308,7 @@ int estimate_decimals(double v) {
 Cell criterion(double v) { return Cell::fixed(v, criterion_decimals(v)); }
 Cell estimate(double v) { return Cell::fixed(v, estimate_decimals(v)); }
 
-std::string table_label(const ModelResult& m) {
-  return model_label(m.form) + (m.status == FitStatus::boundary ? " *" : "");
-}
+std::string table_label(const ModelResult& m) { return m.name + (m.status == FitStatus::boundary ? " *" : ""); }
 
 std::vector<const ModelResult*> ranked_models(const ModelReport& report) {
   std::vector<const ModelResult*> ranked;
@@ -287,12 +337,12 @@ void add_model_tables(const Settings& s, const ModelReport& report, std::vector<
   std::vector<Cells> lr;
   for (const ModelResult* m : ranked) {
     if (m->lr_df <= 0 || !std::isfinite(m->lr_G)) continue;
-    lr.push_back({Cell::label(table_label(*m)), Cell::fixed(m->lr_G, 2), Cell::whole(m->lr_df), Cell::p(m->lr_p, Shown::lr_p),
+    lr.push_back({Cell::label(table_label(*m)), Cell::fixed(m->lr_G, 2), Cell::whole(m->lr_df), Cell::p(m->lr_p),
                   verdict(m->lr_p, s.SLmodel)});
   }
   if (!lr.empty()) {
     out.push_back(listed("Likelihood ratios",
-                         {"Model", "G", "df", "p", "p < " + given_text(s, "-SLmodel", fixed(s.SLmodel, 2))}, std::move(lr)));
+                         {"Model", "G", "df", "p", "p < " + s.given_text(contract::Option::SLmodel)}, std::move(lr)));
   }
   const ModelResult* best = ranked.empty() ? nullptr : ranked.front();
   if (best && !best->parameters.empty()) {
@@ -313,28 +363,17 @@ void add_model_tables(const Settings& s, const ModelReport& report, std::vector<
   }
 }
 
-std::string use_of(const std::string& name) {
-  if (name == "-SL") return "alpha of the tests";
-  if (name == "-SLmodel") return "alpha of the models";
-  if (name == "-numiter") return "iterations of each randomization";
-  if (name == "-IC") return "ranks the models";
-  if (name == "-normalize") return "standardize each trait";
-  if (name == "-rdistrib") return "write the resampled statistics";
-  if (name == "-zeros") return "stands in for a zero frequency";
-  return "";
-}
-
 void add_settings_tables(const Settings& s, std::vector<ResultTable>& out) {
   std::vector<Cells> options, families;
-  for (const auto& [name, value] : s.given) {
+  for (const Settings::Given& g : s.given) {
     const auto family = std::find_if(contract::models.begin(), contract::models.end(),
-                                     [&](const contract::ModelRule& r) { return r.key == name; });
+                                     [&](const contract::ModelRule& r) { return r.key == g.key; });
     if (family == contract::models.end()) {
-      options.push_back({Cell::label(name), Cell::label(value), Cell::label(use_of(name))});
+      options.push_back({Cell::label(g.key), Cell::label(g.value), Cell::label(g.use)});
     } else {
       std::string label(family->list_label);
       label.erase(0, label.find_first_not_of(' '));
-      families.push_back({Cell::label(label), Cell::label(value), Cell::label(name)});
+      families.push_back({Cell::label(label), Cell::label(g.value), Cell::label(g.key)});
     }
   }
   out.push_back(listed("Settings", {"Option", "Value", "Use"}, std::move(options)));
@@ -343,26 +382,25 @@ void add_settings_tables(const Settings& s, std::vector<ResultTable>& out) {
 
 }  // namespace
 
-std::vector<ResultTable> discrete_tables(const Settings& s, const DiscreteTable& t, const DiscreteResults& r,
-                                         const ModelReport& models) {
+std::vector<ResultTable> discrete_tables(const Settings& s, const DiscreteTable& t, const DiscreteResults& r) {
   std::vector<ResultTable> out;
   out.push_back(mating_table(t, r));
   out.push_back(type_frequencies(t, r));
   out.push_back(pair_indices(t, r));
+  add_joint_tables(t, r, out);
   out.push_back(divergences(t, r));
   out.push_back(g_tests(s, t, r));
-  add_model_tables(s, models, out);
+  add_model_tables(s, r.models, out);
   add_settings_tables(s, out);
   return out;
 }
 
-std::vector<ResultTable> continuous_tables(const Settings& s, const ContinuousData& d, const ContinuousResults& r,
-                                           const ModelReport& models) {
+std::vector<ResultTable> continuous_tables(const Settings& s, const ContinuousData& d, const ContinuousResults& r) {
   std::vector<ResultTable> out;
   out.push_back(trait_values(d, r));
   out.push_back(assortative_mating(s, r));
   if (d.format == 4) out.push_back(selection_differentials(s, r));
-  add_model_tables(s, models, out);
+  add_model_tables(s, r.models, out);
   add_settings_tables(s, out);
   return out;
 }

@@ -25,8 +25,7 @@ namespace velutra::engine {
 enum class Shown {
   whole,     // "18"
   fixed,     // `decimals` decimals: "0.5942"
-  p_value,   // four decimals, or "1.2e-05" below 0.0001
-  lr_p,      // as p_value, with one digit of exponent: "1.2e-5"
+  p_value,   // four decimals, or two significant digits below 0.0001: "1.2e-5"
   plain,     // up to ten significant digits: "38", "0.25"
 };
 
@@ -43,8 +42,9 @@ struct Cell {
   static Cell number(double value, Shown shown, int decimals = 0);
   static Cell whole(long long value) { return number(static_cast<double>(value), Shown::whole); }
   static Cell fixed(double value, int decimals) { return number(value, Shown::fixed, decimals); }
-  // A p-value; one below 0 (not tested) is blank.
-  static Cell p(double value, Shown shown = Shown::p_value);
+  // A p-value; one below 0 (not tested) is blank, and one of 0 (a tail
+  // beyond a double's reach) the summary's text "<1e-300".
+  static Cell p(double value);
   static Cell label(std::string text);
 };
 
@@ -64,9 +64,8 @@ struct ResultTable {
   std::string file_name() const;
 };
 
-std::vector<ResultTable> discrete_tables(const Settings& settings, const DiscreteTable& table, const DiscreteResults& r,
-                                         const ModelReport& models);
+std::vector<ResultTable> discrete_tables(const Settings& settings, const DiscreteTable& table, const DiscreteResults& r);
 std::vector<ResultTable> continuous_tables(const Settings& settings, const ContinuousData& data,
-                                           const ContinuousResults& r, const ModelReport& models);
+                                           const ContinuousResults& r);
 
 }  // namespace velutra::engine

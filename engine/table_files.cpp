@@ -92,8 +92,7 @@ std::string number_format(const Cell& c) {
   switch (c.shown) {
     case Shown::whole: return "0";
     case Shown::fixed: return c.decimals <= 0 ? "0" : "0." + std::string(static_cast<std::size_t>(c.decimals), '0');
-    case Shown::p_value: return c.value >= 0.0001 || c.value <= 0 ? "0.0000" : "0.0E+00";
-    case Shown::lr_p: return c.value >= 0.0001 || c.value <= 0 ? "0.0000" : "0.0E+0";
+    case Shown::p_value: return c.value >= 0.0001 ? "0.0000" : "0.0E+0";
     case Shown::plain: return "General";
   }
   return "General";
@@ -112,7 +111,7 @@ class Workbook {
   // its decimals and whether it goes to an exponent, without making the
   // format's text for each of a million cells.
   lxw_format* format_for(const Cell& c) {
-    const bool small = (c.shown == Shown::p_value || c.shown == Shown::lr_p) && c.value < 0.0001 && c.value > 0;
+    const bool small = c.shown == Shown::p_value && c.value < 0.0001;
     const std::size_t key = (static_cast<std::size_t>(c.shown) * 16 + static_cast<std::size_t>(std::clamp(c.decimals, 0, 15))) * 2 +
                             (small ? 1 : 0);
     if (key >= cache_.size()) cache_.resize(key + 1, nullptr);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace velutra::engine {
 
@@ -39,12 +40,48 @@ std::string fixed(double v, int decimals) {
   return s;
 }
 
+namespace {
+
+// A printf text of `v` with the exponent's sign and digits as short as
+// they go: "7.6e-06" becomes "7.6e-6".
+std::string short_exponent(const char* format, int digits, double v) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, format, digits, v);
+  std::string s = buffer;
+  const std::size_t e = s.find('e');
+  if (e == std::string::npos) return s;
+  std::string exponent = s.substr(e + 1);
+  const bool negative = exponent.front() == '-';
+  exponent.erase(0, exponent.find_first_not_of("+-0"));
+  return s.substr(0, e + 1) + (negative ? "-" : "") + (exponent.empty() ? "0" : exponent);
+}
+
+// "%.*g": as few digits as the value needs.
+std::string significant(double v, int digits) { return short_exponent("%.*g", digits, v); }
+
+}  // namespace
+
 std::string p_text(double p) {
   if (std::isnan(p)) return "-";
-  if (p >= 0.0001 || p <= 0.0) return fixed(p, 4);
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.1e", p);
-  return buffer;
+  // A chi-square tail beyond a double's reach.
+  if (p <= 0.0) return "<1e-300";
+  if (p >= 0.0001) return fixed(p, 4);
+  return short_exponent("%.*e", 1, p);
+}
+
+std::string factor_text(double v) {
+  if (!std::isfinite(v)) return fixed(v, 2);
+  const double a = std::fabs(v);
+  if (a >= 1000) return significant(v, 3);
+  if (a >= 0.1 || a == 0.0) return fixed(v, 2);
+  return significant(v, 2);
+}
+
+std::string number_text(double v) {
+  if (!std::isfinite(v)) return fixed(v, 2);
+  const double a = std::fabs(v);
+  if (a >= 0.1 || a == 0.0) return fixed(v, 2);
+  return significant(v, 2);
 }
 
 std::string plain(double v) {

@@ -26,8 +26,16 @@ class TextTable {
 
 // Fixed decimals; "inf" for infinity and "-" for NaN.
 std::string fixed(double v, int decimals);
-// A p-value: four decimals, or two significant digits in exponent form when below 0.0001.
+// A p-value, one format throughout the summary: four decimals, or two
+// significant digits with a short exponent below 0.0001 ("7.6e-6").
 std::string p_text(double p);
+// A factor such as e^c: two decimals, or two significant digits below 0.1
+// so that a small one never shows as 0.00 ("0.00042"), three from 1000 on
+// ("1.2e4").
+std::string factor_text(double v);
+// A number that may be small, such as an end of an interval: two decimals,
+// or two significant digits below 0.1 in size.
+std::string number_text(double v);
 // A number as short as it goes, up to ten significant digits.
 std::string plain(double v);
 // A whole number.

@@ -16,23 +16,17 @@ std::string value_name(ValueKind kind) {
     case ValueKind::criterion: return "IC";
     case ValueKind::flag: return "0|1";
     case ValueKind::zeros: return "X";
+    case ValueKind::threads: return "N";
   }
   return "VALUE";
 }
 
-// What each analysis option does, by its contract key.
-std::string use_of(std::string_view key) {
-  if (key == "-SL") return "significance level of the tests: a p-value below it is reported as significant";
-  if (key == "-SLmodel") return "significance level of the model comparisons (likelihood-ratio tests)";
-  if (key == "-numiter") return "iterations of each randomization; more give steadier p-values and take longer";
-  if (key == "-IC") return "information criterion that ranks the models";
-  if (key == "-normalize") return "1 puts each measured trait in standard units first (continuous files only)";
-  if (key == "-rdistrib") {
-    return "1 also writes every resampled statistic, one row per iteration, to " +
-           contract::run_file_name(contract::RunFile::resampled, "FILE") + " beside the summary";
-  }
-  if (key == "-zeros") return "small number that stands in for a zero frequency inside a logarithm";
-  return "";
+// An option's line of the help: its key, its value and what it does, the
+// values it takes and its default, all from its rule.
+usage::Item option_item(const contract::OptionRule& rule) {
+  return {std::string(rule.key), value_name(rule.kind),
+          std::string(rule.help) + "; " + std::string(contract::expected_value(rule.kind)) + " (default " +
+              std::string(rule.initial) + ")"};
 }
 
 std::string without_leading_spaces(std::string_view label) {
@@ -74,9 +68,7 @@ std::vector<usage::Group> option_groups() {
 
   usage::Group analysis{"Analysis options", {}};
   for (const contract::OptionRule& rule : contract::options) {
-    analysis.items.push_back({std::string(rule.key), value_name(rule.kind),
-                              use_of(rule.key) + "; " + std::string(contract::expected_value(rule.kind)) +
-                                  " (default " + std::string(rule.initial) + ")"});
+    analysis.items.push_back(option_item(rule));
   }
   groups.push_back(std::move(analysis));
 
@@ -89,10 +81,7 @@ std::vector<usage::Group> option_groups() {
   groups.push_back(std::move(models));
 
   groups.push_back({"Other",
-                    {{std::string(threads_key), "N",
-                      "worker threads for the randomizations, a whole number between 0 and " +
-                          std::to_string(kMaxThreads) +
-                          "; 0 means one per core (default 0); the summary is the same whatever the number"},
+                    {option_item(contract::threads_option),
                      {"--help", "", "show this help and exit"},
                      {"--version", "", "show the version and exit"}}});
   return groups;

@@ -142,9 +142,6 @@ class ContinuousParser {
       return fail(Fault::row3_items, "Wrong number of items " + std::to_string(n) + ", in row 3" + in_format,
                   comma_hint(items, 3));
     }
-    for (const std::string& cell : cells_) {
-      if (!is_blank(cell)) read_.trait_row.emplace_back(trim_space(cell));
-    }
     if (!structure_row()) return false;
     if (count_non_blank(cells_) != items) {
       return fail(Fault::row4_items, "Wrong number of items in row 4" + in_format, comma_hint(items, 4));

@@ -58,9 +58,6 @@ struct ContinuousRead {
   std::optional<int> format;
   // The data rows (row 7 on) with their cells as read, when gathered.
   std::vector<std::vector<std::string>> rows;
-  // The non-blank cells of row 3, which describes the trait ("#trait",
-  // "body length", "mm"), once it was read.
-  std::vector<std::string> trait_row;
   std::optional<ContinuousFailure> failure;
 
   bool ok() const { return !failure.has_value(); }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/figures/forest_plot.hpp"
 #include "engine/figures/heat_map.hpp"
 #include "engine/figures/resampled_g.hpp"
 #include "engine/figures/scatter.hpp"
@@ -14,12 +15,7 @@
 namespace velutra::engine::figures {
 namespace {
 
-std::string alpha_text(const Settings& s) {
-  for (const auto& [name, value] : s.given) {
-    if (name == "-SL") return value;
-  }
-  return fixed(s.SL, 2);
-}
+std::string alpha_text(const Settings& s) { return s.given_text(contract::Option::SL); }
 
 // The page's margins and its title lines: the file and its size, then
 // what the randomizations were.
@@ -85,20 +81,67 @@ std::vector<ResampledG> resampled_of(const DiscreteTable& t, const DiscreteResul
   return out;
 }
 
+// The most crosses and types the forest plot lists one by one; past them
+// the workbook has them.
+constexpr std::size_t kMostAsymmetries = 10;
+constexpr std::size_t kMostSuccesses = 16;
+
+ForestRow row_of(std::string label, std::string subscript, const BootstrapFigure& b) {
+  return {std::move(label), std::move(subscript), b.value, b.low, b.high};
+}
+
+// The joint figures with their 95% intervals, as the summary's JOINT
+// INDICES gives them, in groups that share an axis.
+std::vector<ForestGroup> joint_groups(const DiscreteResults& r) {
+  const JointIndices& j = r.joint;
+  std::vector<ForestGroup> groups;
+  if (j.not_measured.empty()) {
+    groups.push_back({"Joint isolation", "Index", 0, -1, 1,
+                      {row_of("I", "PSI", j.I_PSI), row_of("I", "PTI", j.I_PTI)}});
+  }
+  if (!j.asymmetry.empty() && j.asymmetry.size() <= kMostAsymmetries) {
+    ForestGroup g{"Asymmetry of reciprocal crosses", "A", 0, -1, 1, {}};
+    for (const AsymmetryIndex& a : j.asymmetry) g.rows.push_back(row_of("A(" + a.name_a + "," + a.name_b + ")", "", a.index));
+    groups.push_back(std::move(g));
+  }
+  const std::size_t types = j.female_success.size() + j.male_success.size();
+  if (types > 0 && types <= kMostSuccesses) {
+    ForestGroup g{"Relative mating success", "Relative success", std::nan(""), 0, 1, {}};
+    for (const MatingSuccess& m : j.female_success) g.rows.push_back(row_of("\u2640 " + m.name, "", m.relative));
+    for (const MatingSuccess& m : j.male_success) g.rows.push_back(row_of("\u2642 " + m.name, "", m.relative));
+    groups.push_back(std::move(g));
+  }
+  return groups;
+}
+
 struct DiscretePage {
   Frame frame;
   std::unique_ptr<HeatMap> map;
   std::vector<ResampledG> tests;
+  std::vector<ForestGroup> joint;
+  bool joint_beside = false;   // right of the heat map, or below the G statistics
   double map_top = 0, tests_top = 0, tests_h = 0;
+  double joint_x = 0, joint_top = 0, joint_w = 0;
 };
+
+// The forest plot's width: its labels, a plot of some room and its numbers.
+constexpr double kForestWidth = 215;
+constexpr double kForestBelowWidth = 330;
 
 void draw_discrete(const DiscretePage& p, Canvas& c, Surface surface) {
   const Frame& f = p.frame;
   f.draw_heading(c);
-  const double heading = draw_panel_heading(c, f.margin, p.map_top, f.inner(), "A",
+  const double heading = draw_panel_heading(c, f.margin, p.map_top, p.map->width(), "A",
                                             "Sexual isolation: PSI per pair", f.s);
   p.map->draw(c, f.margin, p.map_top + heading, surface);
-  draw_panel_heading(c, f.margin, p.tests_top, f.inner(), "B", "Resampled G statistics, the observed G marked", f.s);
+  // Letters in reading order: a forest plot beside the map is B.
+  const char* const tests_letter = p.joint_beside ? "C" : "B";
+  if (!p.joint.empty()) {
+    draw_panel_heading(c, p.joint_x, p.joint_top, p.joint_w, p.joint_beside ? "B" : "C",
+                       "Joint indices, 95% intervals", f.s);
+    draw_forest(c, {p.joint_x, p.joint_top + heading, p.joint_w, 0}, p.joint, f.s);
+  }
+  draw_panel_heading(c, f.margin, p.tests_top, f.inner(), tests_letter, "Resampled G statistics, the observed G marked", f.s);
   const double gap = 3 * f.s.gap();
   const double w = (f.inner() - 2 * gap) / 3;
   for (std::size_t k = 0; k < p.tests.size(); ++k) {
@@ -122,14 +165,47 @@ Page discrete_figures(const Settings& settings, const DiscreteTable& t, const Di
   Measure measure;
   const Canvas& c = measure.canvas();
   const Frame& f = p->frame;
-  p->map = std::make_unique<HeatMap>(heat_map_data(settings, t, r), c, f.s, f.inner());
+  const HeatMapData map = heat_map_data(settings, t, r);
+  p->map = std::make_unique<HeatMap>(map, c, f.s, f.inner());
   p->tests = resampled_of(t, r);
+  p->joint = joint_groups(r);
+  const double heading = panel_heading_room(c, f.s), gap = 4 * f.s.gap();
+  // The forest plot goes beside the map when both fit a row with the map's
+  // numbers kept, else below the G statistics.
+  const double beside_w = kForestWidth * f.s.unit;
+  if (!p->joint.empty()) {
+    if (p->map->width() + gap + beside_w > f.inner()) {
+      auto narrower = std::make_unique<HeatMap>(map, c, f.s, f.inner() - gap - beside_w);
+      const bool same_look = narrower->shows_numbers() == p->map->shows_numbers() &&
+                             narrower->row_label_step() == p->map->row_label_step() &&
+                             narrower->column_label_step() == p->map->column_label_step();
+      if (same_look && narrower->width() + gap + beside_w <= f.inner()) {
+        p->map = std::move(narrower);
+      }
+    }
+    p->joint_beside = p->map->width() + gap + beside_w <= f.inner();
+  }
+  const double forest_h = p->joint.empty() ? 0 : heading + forest_height(c, p->joint, f.s);
   p->map_top = f.margin + f.heading_height(c);
-  p->tests_top = p->map_top + panel_heading_room(c, f.s) + p->map->height() + 4 * f.s.gap();
+  double row_h = heading + p->map->height();
+  if (p->joint_beside) {
+    p->joint_w = f.inner() - p->map->width() - gap;
+    p->joint_x = f.margin + f.inner() - p->joint_w;
+    p->joint_top = p->map_top;
+    row_h = std::max(row_h, forest_h);
+  }
+  p->tests_top = p->map_top + row_h + gap;
   p->tests_h = 132 * f.s.unit;
+  double bottom = p->tests_top + heading + p->tests_h;
+  if (!p->joint.empty() && !p->joint_beside) {
+    p->joint_w = std::min(f.inner(), kForestBelowWidth * f.s.unit);
+    p->joint_x = f.margin;
+    p->joint_top = bottom + gap;
+    bottom = p->joint_top + forest_h;
+  }
   Page page;
   page.width = f.width;
-  page.height = p->tests_top + panel_heading_room(c, f.s) + p->tests_h + f.margin;
+  page.height = bottom + f.margin;
   page.title = f.title;
   page.draw = [p](Canvas& canvas, Surface surface) { draw_discrete(*p, canvas, surface); };
   return page;

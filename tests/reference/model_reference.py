@@ -14,7 +14,7 @@ scipy:
     /usr/bin/python3 tests/reference/model_reference.py
 
 Lines of the fixture, tab-separated:
-    table   CASE FORMAT K1 K2 COUNTS FEMALE_PREMATING MALE_PREMATING
+    table   CASE FORMAT K1 K2 COUNTS FEMALE_PREMATING MALE_PREMATING FEMALE_TYPES MALE_TYPES FILE_K1 FILE_K2
     traits  CASE FORMAT POP_FEMALES POP_MALES MATED_FEMALES MATED_MALES
     model   CASE KEY STATUS K LNL
     param   CASE KEY NAME ESTIMATE SE
@@ -52,8 +52,15 @@ def T(i):
 
 # ---------------------------------------------------------------- discrete
 
-def design(choice, competition, K1, K2):
-    """Columns of log w for each cell (row by row) and their names."""
+def design(choice, competition, K1, K2, female_types=None, male_types=None, like_pairs=True):
+    """Columns of log w for each cell (row by row) and their names.
+
+    Types are named by their numbers in the file (female_types, male_types:
+    each row's and column's, from 0); like pairs are a female and a male
+    type of the same number, and there are none when the file lists unequal
+    numbers of female and male types (like_pairs False)."""
+    female_types = list(range(K1)) if female_types is None else female_types
+    male_types = list(range(K2)) if male_types is None else male_types
     cols, names = [], []
 
     def column(cells_signs):
@@ -62,29 +69,30 @@ def design(choice, competition, K1, K2):
             x[i * K2 + j] += s
         return x
 
-    K = min(K1, K2)
+    like = [(i, male_types.index(t)) for i, t in enumerate(female_types) if like_pairs and t in male_types]
     if choice in ("choice", "asymmetric"):
-        cols.append(column([((i, i), 1.0) for i in range(K)]))
+        cols.append(column([(cell, 1.0) for cell in like]))
         names.append("c")
     if choice == "separate":
-        for i in range(K):
-            cols.append(column([((i, i), 1.0)]))
-            names.append("c(%s)" % T(i))
+        for cell in like:
+            cols.append(column([(cell, 1.0)]))
+            names.append("c(%s)" % T(female_types[cell[0]]))
     if choice == "asymmetric":
-        for i in range(K):
-            for j in range(i + 1, K):
-                cols.append(column([((i, j), 1.0), ((j, i), -1.0)]))
-                names.append("d(%s,%s)" % (T(i), T(j)))
+        for a in range(len(like)):
+            for b in range(a + 1, len(like)):
+                (ra, ca), (rb, cb) = like[a], like[b]
+                cols.append(column([((ra, cb), 1.0), ((rb, ca), -1.0)]))
+                names.append("d(%s,%s)" % (T(female_types[ra]), T(female_types[rb])))
     if competition in ("female", "both"):
         for i in range(1, K1):
             cols.append(column([((i, j), 1.0) for j in range(K2)]))
-            names.append("a(%s)" % T(i))
+            names.append("a(%s)" % T(female_types[i]))
     if competition in ("male", "both"):
         for j in range(1, K2):
             cols.append(column([((i, j), 1.0) for i in range(K1)]))
-            names.append("b(%s)" % T(j))
+            names.append("b(%s)" % T(male_types[j]))
     X = np.column_stack(cols) if cols else np.zeros((K1 * K2, 0))
-    return X, names
+    return X, names, len(like)
 
 
 def numerical_hessian(f, x, h=1e-4):
@@ -107,8 +115,13 @@ def numerical_hessian(f, x, h=1e-4):
 
 
 class DiscreteCase:
-    def __init__(self, name, fmt, K1, K2, counts, females=None, males=None):
+    def __init__(self, name, fmt, K1, K2, counts, females=None, males=None, female_types=None, male_types=None,
+                 file_K1=None, file_K2=None):
         self.name, self.fmt, self.K1, self.K2 = name, fmt, K1, K2
+        self.female_types = female_types if female_types is not None else list(range(K1))
+        self.male_types = male_types if male_types is not None else list(range(K2))
+        self.file_K1 = file_K1 if file_K1 is not None else K1
+        self.file_K2 = file_K2 if file_K2 is not None else K2
         self.counts = np.array(counts, dtype=float)
         self.females, self.males = females, males
         n = self.counts.sum()
@@ -132,11 +145,12 @@ class DiscreteCase:
 
     def fit(self, choice, competition):
         premating = self.females is not None
-        X, names = design(choice, competition, self.K1, self.K2)
+        X, names, likes = design(choice, competition, self.K1, self.K2, self.female_types, self.male_types,
+                                 self.file_K1 == self.file_K2)
         k = len(names)
         if not premating and competition != "none":
             return ("not_fitted", k, None, [])
-        if choice != "none" and self.K1 != self.K2:
+        if choice != "none" and likes == 0:
             return ("not_fitted", k, None, [])
         keep = self.pi > 0
         Xc = X[keep] - X[keep].mean(axis=0)
@@ -296,6 +310,18 @@ DISCRETE = [
     DiscreteCase("unmated_females", 0, 3, 3, [12, 3, 2, 4, 10, 3, 0, 0, 0], [30, 30, 20], [25, 30, 25]),
     # No premating numbers: the margins stand in and only choice is fitted.
     DiscreteCase("margins", 1, 3, 3, [20, 5, 3, 4, 14, 6, 2, 5, 11]),
+    # Types left out of the file's table because they never mated, as the
+    # engine reads tests/data/engine/*.txt, *.dat: the rows and columns left
+    # and their types' numbers written out by hand, the like pairs by those.
+    # unmated_female_and_male.txt: female T3, male T2 out; like pair T1 x T1 only.
+    DiscreteCase("unmated_female_and_male", 1, 2, 2, [12, 4, 5, 8], None, None, [0, 1], [0, 2], 3, 3),
+    # absent_male_type.txt: male T2 absent and unmated; like pairs T1 x T1, T3 x T3.
+    DiscreteCase("absent_male_type", 0, 3, 2, [18, 4, 5, 11, 3, 9], [38, 37, 25], [40, 25], [0, 1, 2], [0, 2],
+                 3, 3),
+    # unmated_females_unequal.dat: 4 female and 2 male types, females T1 and T3 out: no like pairs.
+    DiscreteCase("unmated_females_unequal", 3, 2, 2, [9, 3, 4, 8], None, None, [1, 3], [0, 1], 4, 2),
+    # unmated_male.txt: male T2 out of a 3 x 3 file; like pairs T1 x T1, T3 x T3.
+    DiscreteCase("unmated_male", 1, 3, 2, [12, 3, 4, 5, 2, 9], None, None, [0, 1, 2], [0, 2], 3, 3),
 ]
 
 TRAITS = [
@@ -329,7 +355,9 @@ def main():
     for case in DISCRETE:
         lines.append("\t".join(["table", case.name, str(case.fmt), str(case.K1), str(case.K2),
                                 ",".join(str(int(c)) for c in case.counts),
-                                joined(case.females), joined(case.males)]))
+                                joined(case.females), joined(case.males),
+                                ",".join(str(t) for t in case.female_types), ",".join(str(t) for t in case.male_types),
+                                str(case.file_K1), str(case.file_K2)]))
     for case in TRAITS:
         lines.append("\t".join(["traits", case.name, str(case.fmt), joined(case.pop_f), joined(case.pop_m),
                                 joined(case.mat_f), joined(case.mat_m)]))

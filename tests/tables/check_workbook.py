@@ -159,12 +159,39 @@ def summary_tables(path):
     return tables
 
 
-def compare_with_summary(title, headings, body, summary):
-    matches = [t for t in summary if t[0] == [str(h) for h in headings[:len(t[0])]]]
-    if not matches:
+def columns_of(table_headings, sheet_headings):
+    """Where a summary table's columns are in a sheet: its headings first, in
+    order; or, for a table the sheet holds beside its own columns, the first
+    heading and then each under the name of the table's value column ("PSI
+    SE" for the SE of PSI INTERVALS). None when the sheet does not hold it."""
+    names = [str(h) for h in sheet_headings]
+    if names[:len(table_headings)] == table_headings:
+        return list(range(len(table_headings)))
+    if len(table_headings) < 2 or table_headings[0] != names[0] or table_headings[1] not in names:
         return None
-    table = max(matches, key=lambda t: len(t[0]))
-    summary.remove(table)
+    value = table_headings[1]
+    at = [0, names.index(value)]
+    for h in table_headings[2:]:
+        name = value + " " + h
+        if name not in names:
+            return None
+        at.append(names.index(name))
+    return at
+
+
+def compare_with_summary(title, headings, body, summary):
+    found = [(t, columns_of(t[0], headings)) for t in summary]
+    found = [(t, at) for t, at in found if at is not None]
+    if not found:
+        return None
+    cells = 0
+    for table, at in found:
+        summary.remove(table)
+        cells += compare_table(title, table, at, body)
+    return cells
+
+
+def compare_table(title, table, at, body):
     width = len(table[0])
     rows = table[1:]
     # A summary that lists some rows of a long table names them in its
@@ -180,7 +207,7 @@ def compare_with_summary(title, headings, body, summary):
             fail("%s: the summary's row %s is not in the workbook" % (title, line[0]))
         for c in range(width):
             expected = line[c] if c < len(line) else ""
-            got = shown(*row[c]) if c < len(row) else None
+            got = shown(*row[at[c]]) if at[c] < len(row) else None
             cells += 1
             if got is None:
                 if expected not in ("", "-"):

@@ -119,7 +119,7 @@ TEST(Contract, WhatTheWindowSendsTheEngineReadsAsTheSameSettings) {
       EXPECT_DOUBLE_EQ(s.zeros, 1e-6);
       for (std::size_t k = 0; k < contract::models.size(); ++k) EXPECT_EQ(s.models[k], ((mask >> k) & 1) != 0) << mask;
       // The summary shows each option as it was sent (IC in upper case).
-      for (const auto& [key, value] : s.given) {
+      for (const auto& [key, value, use] : s.given) {
         const auto sent = std::find(argv.begin(), argv.end(), key);
         ASSERT_NE(sent, argv.end()) << key;
         EXPECT_EQ(value, *(sent + 1)) << key;

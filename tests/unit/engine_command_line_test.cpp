@@ -8,6 +8,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/run_set.hpp"
+#include "engine/summary.hpp"
 #include "helpers/temp_folder.hpp"
 
 namespace velutra::engine {
@@ -168,6 +169,48 @@ TEST_F(EngineRun, SummarisesATableTooLargeForTheGrid) {
   ASSERT_EQ(r.status, kDone) << r.err;
   const std::string summary_text = summary("wide.txt");
   EXPECT_EQ(summary_text.substr(0, summary_text.find('\n')), "wide.txt: 14880 matings, 120 x 120 types");
+}
+
+// Every default of the engine is its option's initial text in the one
+// table of rules: a table whose texts say otherwise gives settings that
+// the analysis uses and the summary's SETTINGS prints, alike.
+TEST_F(EngineRun, ADefaultChangedInTheTableIsUsedAndPrintedAlike) {
+  OptionRules rules;
+  rules.options[static_cast<std::size_t>(contract::Option::numiter)].initial = "321";
+  rules.options[static_cast<std::size_t>(contract::Option::IC)].initial = "BIC";
+  rules.options[static_cast<std::size_t>(contract::Option::SL)].initial = "0.01";
+  rules.models[static_cast<std::size_t>(contract::Model::seppar)].initially_selected = false;
+  const auto parsed = parse_command_line({"-path", kData, "-input", "format2.txt"}, rules);
+  const Settings& s = std::get<Settings>(parsed);
+  EXPECT_EQ(s.numiter, 321);
+  EXPECT_EQ(s.IC, Criterion::BIC);
+  EXPECT_EQ(s.SL, 0.01);
+  EXPECT_FALSE(s.model(contract::Model::seppar));
+  const AnalysisOptions options = analysis_options(s);
+  EXPECT_EQ(options.iterations, 321);
+  EXPECT_EQ(options.models.criterion, Criterion::BIC);
+  auto input = read_input(s);
+  const DiscreteTable& table = std::get<DiscreteTable>(input);
+  const DiscreteResults r = analyse_discrete(table, options);
+  EXPECT_EQ(r.iterations, 321);
+  EXPECT_EQ(r.joint.iterations, 321);
+  EXPECT_EQ(r.models.criterion, Criterion::BIC);
+  EXPECT_EQ(r.models.find("separate"), nullptr);
+  const std::string text = discrete_summary(s, table, r);
+  for (const char* said : {"-numiter\t321\titerations of each randomization", "-IC\tBIC\tranks the models",
+                           "-SL\t0.01\talpha of the tests", "Seppar\t0\t-models_seppar", "At alpha 0.01, 321 "}) {
+    EXPECT_NE(text.find(said), std::string::npos) << said;
+  }
+  // The contract's own table as it stands: each initial text is one its
+  // rule accepts, and a command line without the options is that table.
+  const Settings plain = std::get<Settings>(parse_command_line({"-path", kData, "-input", "format2.txt"}));
+  for (const contract::OptionRule& rule : contract::options) {
+    EXPECT_TRUE(contract::accepts(rule.kind, rule.initial)) << rule.key;
+    EXPECT_FALSE(rule.use.empty()) << rule.key;
+  }
+  EXPECT_EQ(plain.numiter, *contract::iterations_value(contract::options[2].initial));
+  EXPECT_EQ(plain.zeros, *contract::zeros_value(contract::options[6].initial));
+  EXPECT_EQ(plain.threads, 0);
 }
 
 struct RefusedInput {

@@ -227,7 +227,7 @@ TEST(SummaryFigures, OnThePageAndReadableInPrint) {
     const ContinuousData d = pairs_of(static_cast<std::size_t>(n), format);
     AnalysisOptions o;
     o.iterations = 20;
-    pages.push_back(continuous_figures(settings_for(long_name + ".csv"), d, analyse_continuous(d, false, o)));
+    pages.push_back(continuous_figures(settings_for(long_name + ".csv"), d, analyse_continuous(d, o)));
   }
   for (const Page& page : pages) {
     const Drawing d = record(page);
@@ -306,7 +306,7 @@ TEST(SummaryFigures, DegenerateInputsDrawWithoutFailing) {
   AnalysisOptions o;
   o.iterations = 50;
   for (const ContinuousData& d : {flat, one}) {
-    const Page page = continuous_figures(settings_for("f.csv"), d, analyse_continuous(d, false, o));
+    const Page page = continuous_figures(settings_for("f.csv"), d, analyse_continuous(d, o));
     const Drawing drawn = record(page);
     EXPECT_LE(drawn.x + drawn.w, page.width + 0.01);
     EXPECT_FALSE(written(write_svg, page).empty());

@@ -52,7 +52,7 @@ TEST(ResampledStatistics, HistogramsHoldEveryIterationAndValuesOnlyWhenAsked) {
   AnalysisOptions o;
   o.iterations = 500;
   o.keep_resampled = true;
-  const ContinuousResults r = analyse_continuous(d, false, o);
+  const ContinuousResults r = analyse_continuous(d, testing::normalized(o, false));
   ASSERT_EQ(r.resampled_r.size(), 500u);
   EXPECT_EQ(r.resampled_female_S.size(), 500u);
   for (double v : r.resampled_r) EXPECT_LE(std::fabs(v), 1.0 + 1e-12);

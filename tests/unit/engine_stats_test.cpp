@@ -8,6 +8,8 @@
 #include "engine/distributions.hpp"
 #include "engine/random.hpp"
 
+#include "engine_tables.hpp"
+
 namespace velutra::engine {
 namespace {
 
@@ -244,7 +246,7 @@ TEST(ContinuousAnalysis, UnequalColumnsAndSelectionDifferentials) {
   d.population_males = {10, 20, 30};
   d.mated_females = {2, 4, 4, 6};
   d.mated_males = {15, 25, 25, 35};
-  const ContinuousResults r = analyse_continuous(d, false, options());
+  const ContinuousResults r = analyse_continuous(d, testing::normalized(options(), false));
   EXPECT_EQ(r.pairs, 4u);
   EXPECT_NEAR(r.r, 1.0, 1e-12);
   // Of the 24 orders of the male values, 4 give |r| = 1 (the two 25s tie).
@@ -258,7 +260,7 @@ TEST(ContinuousAnalysis, UnequalColumnsAndSelectionDifferentials) {
   EXPECT_TRUE(r.female.p > 0 && r.female.p <= 1 && r.male.p > 0 && r.male.p <= 1);
 
   // Standardizing by the population columns turns S into S / SD and keeps r.
-  const ContinuousResults n = analyse_continuous(d, true, options());
+  const ContinuousResults n = analyse_continuous(d, testing::normalized(options(), true));
   EXPECT_TRUE(n.normalized);
   EXPECT_NEAR(n.female.S, r.female.standardized, 1e-12);
   EXPECT_NEAR(n.male.S, 0.5, 1e-12);
@@ -271,10 +273,10 @@ TEST(ContinuousAnalysis, TooFewPairsOrNoVariation) {
   d.format = 5;
   d.mated_females = {1, 2};
   d.mated_males = {3, 4};
-  EXPECT_FALSE(analyse_continuous(d, false, options(100)).correlation_measured);
+  EXPECT_FALSE(analyse_continuous(d, testing::normalized(options(100), false)).correlation_measured);
   d.mated_females = {1, 2, 3};
   d.mated_males = {4, 4, 4};
-  const ContinuousResults r = analyse_continuous(d, true, options(100));
+  const ContinuousResults r = analyse_continuous(d, testing::normalized(options(100), true));
   EXPECT_FALSE(r.correlation_measured);
   EXPECT_TRUE(r.normalize_skipped);
 }

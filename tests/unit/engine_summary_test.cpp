@@ -41,12 +41,9 @@ std::string flat(std::string text) {
 }
 
 DiscreteResults analysed(const Settings& s, const DiscreteTable& t, int threads = 2) {
-  AnalysisOptions o;
-  o.iterations = s.numiter;
-  o.zeros = s.zeros;
+  AnalysisOptions o = analysis_options(s);
   o.threads = threads;
-  DiscreteResults r = analyse_discrete(t, o);
-  return r;
+  return analyse_discrete(t, o);
 }
 
 std::string discrete_text(const Settings& s, const DiscreteTable& t, int threads = 2) {
@@ -59,6 +56,16 @@ void expect_fits_pane(const std::string& text) {
   for (const std::string& line : lines_of(text)) {
     if (line.find('\t') == std::string::npos) {
       EXPECT_TRUE(fits_pane(line)) << line;
+      continue;
+    }
+    // In a table row every cell but the last keeps within its column, so
+    // the next one starts on its tab stop.
+    std::vector<std::string> cells;
+    std::istringstream row(line);
+    for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+    for (std::size_t k = 0; k + 1 < cells.size(); ++k) {
+      const int room = (k == 0 ? summary_pane::label_column : summary_pane::value_column) - summary_pane::cell_gap;
+      EXPECT_LE(summary_pane::text_width(cells[k]), room) << cells[k] << " in " << line;
     }
   }
 }
@@ -299,7 +306,7 @@ TEST(DiscreteSummary, SameForOneAndEightThreads) {
     AnalysisOptions o;
     o.iterations = s.numiter;
     o.threads = threads;
-    return continuous_summary(s, d, analyse_continuous(d, false, o));
+    return continuous_summary(s, d, analyse_continuous(d, testing::normalized(o, false)));
   };
   EXPECT_EQ(text(1), text(8));
 }
@@ -323,22 +330,24 @@ TEST(ContinuousSummary, ConclusionFollowsTheSignOfTheCorrelation) {
   struct Case {
     double slope;
     const char* starts;
-  } cases[] = {{3, "Assortative mating (r = "}, {-3, "Disassortative mating (r = -"}};
+  } cases[] = {{3, "Assortative mating (r = "}, {-3, "Disassortative (r = -"}};
   for (const Case& c : cases) {
     const ContinuousData d = pairs_with_slope(c.slope);
-    const ContinuousResults r = analyse_continuous(d, false, o);
+    const ContinuousResults r = analyse_continuous(d, testing::normalized(o, false));
     ASSERT_LT(r.p_r, 0.05) << c.slope;
     const std::string text = continuous_summary(s, d, r);
     const auto lines = lines_of(text);
     EXPECT_EQ(lines[0], "traits.csv: 8 mated pairs");
     EXPECT_EQ(lines[1].rfind(c.starts, 0), 0u) << lines[1];
+    // Line 2 gives p for either sign.
+    EXPECT_TRUE(contains(lines[1], ", p = ")) << lines[1];
     EXPECT_EQ(contains(flat(text), "(disassortative in sign)"), c.slope < 0);
     expect_fits_pane(text);
   }
-  ContinuousResults r = analyse_continuous(pairs_with_slope(-3), false, o);
+  ContinuousResults r = analyse_continuous(pairs_with_slope(-3), testing::normalized(o, false));
   r.p_r = 0.3;
   EXPECT_EQ(lines_of(continuous_summary(s, pairs_with_slope(-3), r))[1].rfind("No assortment shown (r = -", 0), 0u);
-  EXPECT_FALSE(contains(continuous_summary(s, pairs_with_slope(-3), r), "Disassortative mating"));
+  EXPECT_FALSE(contains(continuous_summary(s, pairs_with_slope(-3), r), "Disassortative"));
 }
 
 TEST(ContinuousSummary, HeadlineFindingsAndTables) {
@@ -351,7 +360,7 @@ TEST(ContinuousSummary, HeadlineFindingsAndTables) {
   AnalysisOptions o;
   o.iterations = 1000;
   const Settings s = settings_for("traits.csv", {"-normalize", "1"});
-  const std::string text = continuous_summary(s, d, analyse_continuous(d, true, o));
+  const std::string text = continuous_summary(s, d, analyse_continuous(d, testing::normalized(o, true)));
   const auto lines = lines_of(text);
   EXPECT_EQ(lines[0], "traits.csv: 5 mated pairs");
   EXPECT_TRUE(contains(flat(text), "Format 4: 5 mated pairs from a population of 6 females and 3 males."));
@@ -413,6 +422,48 @@ TEST(Prose, LinesFitThePane) {
   EXPECT_EQ(cut[0], "Input:");
   for (const std::string& l : cut) EXPECT_TRUE(fits_pane(l)) << l;
   EXPECT_EQ(cut[1].back(), '/') << cut[1];
+}
+
+// One format for every p-value of the summary; factors and interval ends
+// that would round to 0 keep two significant digits.
+TEST(SummaryNumbers, OneFormatForPValuesAndSignificantDigitsForSmallNumbers) {
+  struct Case {
+    std::string (*format)(double);
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {p_text, 0.0512, "0.0512"},   {p_text, 0.0001, "0.0001"},   {p_text, 7.6e-6, "7.6e-6"},
+      {p_text, 3.8e-7, "3.8e-7"},   {p_text, 2e-5, "2.0e-5"},   {p_text, 1.2e-12, "1.2e-12"}, {factor_text, 2.9681, "2.97"},
+      {factor_text, 0.00042, "0.00042"}, {factor_text, 0.0004, "0.0004"}, {factor_text, 0.072, "0.072"},
+      {factor_text, 0.55, "0.55"},  {factor_text, 12345.0, "1.23e4"}, {number_text, -0.0031, "-0.0031"},
+      {number_text, 1.9744, "1.97"}, {number_text, 0.0, "0.00"},   {p_text, 0.0, "<1e-300"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.format(c.value), c.text) << c.value;
+}
+
+// The best model goes by one name in every section: the table of models,
+// the likelihood ratios, the notes and BEST MODEL.
+TEST(DiscreteSummary, TheBestModelHasOneName) {
+  const Settings s = settings_for("f.txt", {"-numiter", "200", "-models_all", "1"});
+  DiscreteTable t;
+  t.format = 0;
+  t.K1 = t.K2 = 3;
+  t.counts = {18, 6, 0, 5, 15, 5, 3, 4, 9};
+  t.female_premating = {38, 37, 25};
+  t.male_premating = {40, 35, 25};
+  const DiscreteResults r = analysed(s, t);
+  const ModelResult* best = r.models.best();
+  ASSERT_NE(best, nullptr);
+  const std::string text = discrete_summary(s, t, r);
+  const std::string name = best->name;
+  EXPECT_NE(flat(text).find("By AIC: " + name + ", weight"), std::string::npos) << name;
+  EXPECT_NE(text.find("\n" + name + "\t" + std::to_string(best->k) + "\t"), std::string::npos) << name;
+  for (const ModelResult& m : r.models.models) {
+    if (!m.ranked()) continue;
+    EXPECT_NE(text.find("\n" + m.name + (m.status == FitStatus::boundary ? " *" : "") + "\t"), std::string::npos)
+        << m.name;
+  }
 }
 
 }  // namespace

@@ -18,4 +18,10 @@ inline DiscreteTable format2_table() {
   return t;
 }
 
+// The options with the traits standardized first, or not.
+inline AnalysisOptions normalized(AnalysisOptions o, bool on) {
+  o.models.normalize = on;
+  return o;
+}
+
 }  // namespace velutra::engine::testing

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "engine/continuous_models.hpp"
 #include "engine/discrete_analysis.hpp"
@@ -75,6 +76,10 @@ const Reference& reference() {
         for (double v : numbers(f[5])) t.counts.push_back(static_cast<std::int64_t>(v));
         t.female_premating = numbers(f[6]);
         t.male_premating = numbers(f[7]);
+        for (double v : numbers(f[8])) t.female_types.push_back(static_cast<int>(v));
+        for (double v : numbers(f[9])) t.male_types.push_back(static_cast<int>(v));
+        t.file_K1 = std::stoi(f[10]);
+        t.file_K2 = std::stoi(f[11]);
         r.tables[f[1]] = t;
       } else if (f[0] == "traits") {
         ContinuousData d;
@@ -95,10 +100,10 @@ const Reference& reference() {
   return ref;
 }
 
-Settings all_models(Criterion ic = Criterion::AIC) {
-  Settings s;
-  s.models = {false, false, false, false, false, false, true, false};
-  s.IC = ic;
+ModelOptions all_models(Criterion ic = Criterion::AIC) {
+  ModelOptions s;
+  s.families = {false, false, false, false, false, false, true, false};
+  s.criterion = ic;
   return s;
 }
 
@@ -126,6 +131,10 @@ void compare(const std::string& name, const ModelReport& report, bool continuous
     }
     EXPECT_EQ(got->k, want.k);
     EXPECT_NEAR(got->log_likelihood, want.log_likelihood, 1e-6);
+    // A model that is another one, in other parameters, is fitted and
+    // listed as that one: its ln L is the reference's, its parameters are
+    // the other's.
+    if (model_key(got->form) != want.key) continue;
     ASSERT_EQ(got->parameters.size(), want.parameters.size());
     for (std::size_t a = 0; a < want.parameters.size(); ++a) {
       const ExpectedParameter& w = want.parameters[a];
@@ -241,20 +250,70 @@ TEST(ModelFit, RankingWeightsAndTies) {
   EXPECT_NEAR(tied[0].weight, 1.0 / 3, 1e-12);
 }
 
+// Criteria that differ by rounding alone tie, and the order is the same
+// however the models come: each criterion is rounded on its own before any
+// comparison, so no three models can make a cycle (a tolerance between
+// pairs would: a ties b and b ties c while a stays below c).
+TEST(ModelFit, RankingIsTheSameWhateverTheOrder) {
+  std::vector<ModelResult> models(4);
+  const std::tuple<const char*, int, double> named[] = {
+      {"A", 3, 50.0}, {"B", 2, 50.00000004}, {"C", 1, 50.00000008}, {"D", 1, 49.0}};
+  for (std::size_t k = 0; k < 4; ++k) {
+    models[k].name = std::get<0>(named[k]);
+    models[k].k = std::get<1>(named[k]);
+    models[k].status = FitStatus::fitted;
+    models[k].AIC = std::get<2>(named[k]);
+  }
+  const auto order_of = [](std::vector<ModelResult> m) {
+    rank_fitted_models(m, Criterion::AIC);
+    std::sort(m.begin(), m.end(), [](const ModelResult& a, const ModelResult& b) { return a.rank < b.rank; });
+    std::string out;
+    for (const ModelResult& r : m) out += r.name;
+    return out;
+  };
+  // D is best; A and B round to the same 50.0000000 and tie, B first with
+  // fewer parameters; C rounds to 50.0000001.
+  const std::string expected = "DBAC";
+  std::vector<std::size_t> p{0, 1, 2, 3};
+  do {
+    std::vector<ModelResult> m;
+    for (std::size_t k : p) m.push_back(models[k]);
+    EXPECT_EQ(order_of(m), expected);
+  } while (std::next_permutation(p.begin(), p.end()));
+  EXPECT_EQ(rounded_criterion(50.00000004), 50.0);
+  EXPECT_EQ(rounded_criterion(-1234.56789012), -1234.56789);
+}
+
 // Asymmetric choice with female or with male competition is one model in
-// two parametrizations (the antisymmetric part of a_i is a d_ij); with both
-// competitions its terms are tied.
+// two parametrizations (the antisymmetric part of a_i is a d_ij): fitted
+// and listed once, as the first of the two. With both competitions its
+// terms are tied. A model with a parameter for every free cell is the
+// saturated model.
 TEST(ModelFit, EquivalentAndTiedParametrizations) {
   const ModelReport r = fit_discrete_models(reference().tables.at("zero_cell"), all_models());
-  EXPECT_NEAR(r.find("asymmetric+female")->log_likelihood, r.find("asymmetric+male")->log_likelihood, 1e-9);
+  const ModelResult* asym = r.find("asymmetric+female");
+  ASSERT_EQ(asym->same_as.size(), 1u);
+  EXPECT_EQ(model_key(asym->same_as[0]), "asymmetric+male");
+  EXPECT_EQ(r.find("asymmetric+male"), asym);
+  EXPECT_EQ(std::count_if(r.models.begin(), r.models.end(),
+                          [](const ModelResult& m) { return model_key(m.form) == "asymmetric+male"; }),
+            0);
   const ModelResult* tied = r.find("asymmetric+both");
   EXPECT_EQ(tied->status, FitStatus::not_fitted);
   EXPECT_NE(tied->reason.find("cannot be told apart"), std::string::npos) << tied->reason;
 
   const ModelReport small = fit_discrete_models(reference().tables.at("two_by_two"), all_models());
   EXPECT_EQ(small.find("separate+both")->reason, "4 parameters but only 3 free cells");
+  // In a 2 x 2 table choice with both competitions has 3 parameters for 3
+  // free cells: it is the saturated model, which is not counted again.
+  const ModelResult* full = small.find("saturated");
+  EXPECT_EQ(model_key(full->form), "choice+both");
+  EXPECT_NEAR(full->log_likelihood, -6.3462345808, 1e-6);
+  double total = 0;
+  for (const ModelResult& m : small.models) total += m.weight;
+  EXPECT_NEAR(total, 1.0, 1e-12);
   const ModelReport uneven = fit_discrete_models(reference().tables.at("two_by_three"), all_models());
-  EXPECT_EQ(uneven.find("choice")->reason, "choice terms need as many female as male types");
+  EXPECT_EQ(uneven.find("choice")->reason, "choice terms need like pairs, and the file lists 2 female and 3 male types");
   EXPECT_EQ(uneven.find("both")->status, FitStatus::fitted);
 }
 
@@ -274,13 +333,24 @@ TEST(ModelFit, ParameterRunningOffIsReportedAsSuch) {
   EXPECT_EQ(u.find("separate+female")->reason,
             "a(T3) to -inf; c(T3) undetermined; the fit sends T3 x T1, T3 x T2, T3 x T3 (no matings) to 0 and ln L is "
             "its limit");
-  // d(T1,T3) + b(T3) stays finite while each runs off.
-  EXPECT_NE(u.find("asymmetric+male")->reason.find("d(T1,T3) to +inf, d(T2,T3) to +inf, b(T3) to -inf"),
-            std::string::npos);
-  // Averaging over a model where a(T3) runs off gives no finite average.
+  // Each parameter that runs off or is left undetermined says which cells make it so.
+  const ModelResult* sf = u.find("separate+female");
+  EXPECT_EQ(sf->parameter("a(T3)")->note, "the fit sends T3 x T1, T3 x T2, T3 x T3 (no matings) to 0");
+  EXPECT_TRUE(std::isnan(sf->parameter("c(T3)")->estimate));
+  EXPECT_EQ(sf->parameter("c(T3)")->note, sf->parameter("a(T3)")->note);
+  // No model holds a(T3) finite: it has no average, and the models left out
+  // are named with their weight. c is averaged over the models that
+  // determine it.
   for (const AveragedParameter& a : u.averaged) {
     if (a.label.name == "a(T3)") {
-      EXPECT_EQ(a.estimate, -std::numeric_limits<double>::infinity());
+      EXPECT_FALSE(a.averaged());
+      EXPECT_TRUE(std::isnan(a.estimate));
+      EXPECT_EQ(a.left_out.size(), 7u);
+      EXPECT_GT(a.left_out_weight, 0.9);
+    }
+    if (a.label.name == "c") {
+      EXPECT_TRUE(std::isfinite(a.estimate));
+      EXPECT_TRUE(a.left_out.empty());
     }
   }
 }

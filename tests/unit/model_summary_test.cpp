@@ -55,7 +55,7 @@ struct Case {
 std::vector<Case> cases() {
   return {
       {"choice best",
-       [] { return model_section(fit_discrete_models(kWings, settings()), settings()); },
+       [] { return model_section(fit_discrete_models(kWings, analysis_options(settings()).models), settings()); },
        {"MODELS Fitted by maximum likelihood, ranked by AIC.", "BEST MODEL By AIC: Choice, weight 0.82.",
         "c = 1.09: like pairs mate e^1.09 = 2.97 times as often as unlike pairs, against chance (95%: 1.83 to 4.81)",
         "n = 69 matings", "LIKELIHOOD RATIOS Each model against random mating.", "p < 0.05"},
@@ -63,15 +63,16 @@ std::vector<Case> cases() {
       {"a parameter running off",
        [] {
          const DiscreteTable t = table(0, 3, {18, 6, 4, 5, 0, 5, 3, 4, 9}, {38, 37, 25}, {40, 35, 25});
-         return model_section(fit_discrete_models(t, settings()), settings());
+         return model_section(fit_discrete_models(t, analysis_options(settings()).models), settings());
        },
        {"Sep. choice *", "* On the boundary: a parameter runs to infinity", "Sep. choice on the boundary: c(T2) to -inf;",
-        "c(T2) runs to -infinity: no finite value fits best"},
+        "c(T2) is at the boundary: it runs to -infinity, as the fit sends T2 x T2 (no matings) to 0; no finite value "
+        "fits best"},
        {}},
       {"no premating numbers",
        [] {
          const DiscreteTable t = table(1, 3, {20, 5, 3, 4, 14, 6, 2, 5, 11});
-         return model_section(fit_discrete_models(t, settings({"-IC", "BIC"})), settings({"-IC", "BIC"}));
+         return model_section(fit_discrete_models(t, analysis_options(settings({"-IC", "BIC"})).models), settings({"-IC", "BIC"}));
        },
        {"ranked by BIC", "Fem. comp. not fitted: competition needs premating numbers",
         "the mating margins stand in for the population frequencies", "only the choice families are fitted"},
@@ -79,7 +80,7 @@ std::vector<Case> cases() {
       {"like pairs of one type only",
        [] {
          const DiscreteTable t = table(0, 3, {30, 4, 4, 5, 7, 6, 4, 6, 8}, {1, 1, 1}, {1, 1, 1});
-         return model_section(fit_discrete_models(t, settings()), settings());
+         return model_section(fit_discrete_models(t, analysis_options(settings()).models), settings());
        },
        {"BEST MODEL By AIC: Sep. choice,", "T1 x T1 pairs mate 6.21 times as often as unlike pairs, against chance "
         "(95%: 3.73 to 10.34).", "T2 x T2 pairs mate 1.45 times as often as unlike pairs, against chance, but its 95% "
@@ -90,7 +91,7 @@ std::vector<Case> cases() {
          const DiscreteTable t = table(0, 2, {12, 10, 11, 12}, {1, 1}, {1, 1});
          const Settings s = settings({"-models_bias", "0", "-models_femcompet", "0", "-models_malecompet", "0",
                                       "-models_seppar", "0"});
-         return model_section(fit_discrete_models(t, s), s);
+         return model_section(fit_discrete_models(t, analysis_options(s).models), s);
        },
        {"BEST MODEL By AIC: Random mating,", "Random mating fits best"},
        {"c = "}},
@@ -103,7 +104,7 @@ std::vector<Case> cases() {
          d.mated_females = {10.2, 9.8, 10.1, 10.4, 9.7, 10.0, 9.9, 10.3};
          d.mated_males = {6.5, 4.9, 7.1, 5.6, 4.6, 7.3, 6.2, 5.4};
          const Settings s = settings({"-models_all", "1"});
-         return model_section(fit_continuous_models(d, s), s);
+         return model_section(fit_continuous_models(d, analysis_options(s).models), s);
        },
        {"mated females vary less than the population's", "against the population's",
         ": no clear difference (95%:", "r = 0.30: no clear correlation between the traits of mates (95%: -0.37 to"},
@@ -111,14 +112,14 @@ std::vector<Case> cases() {
       {"disassortative traits",
        [] {
          const ContinuousData d = pairs({1, 2, 3, 4, 5, 6, 7}, {9, 8.5, 8, 6.5, 7, 5, 4.8});
-         return model_section(fit_continuous_models(d, settings()), settings());
+         return model_section(fit_continuous_models(d, analysis_options(settings()).models), settings());
        },
-       {"negatively correlated, unlike with unlike (disassortative)", "Asym. choice not fitted: asymmetric choice is not defined for a measured trait", "for mated pairs alone choice is the saturated model", "n = 7 mated pairs"},
+       {"negatively correlated, unlike with unlike: disassortative mating", "Asym. choice not fitted: asymmetric choice is not defined for a measured trait", "for mated pairs alone choice is the saturated model", "n = 7 mated pairs"},
        {"positively"}},
       {"pairs on a line",
        [] {
          const ContinuousData d = pairs({1, 2, 3, 4, 5}, {3, 5, 7, 9, 11});
-         return model_section(fit_continuous_models(d, settings()), settings());
+         return model_section(fit_continuous_models(d, analysis_options(settings()).models), settings());
        },
        {"Choice did not converge: ln L grows without bound as r goes to 1", "Random mating fits best"},
        {"LIKELIHOOD RATIOS"}},
@@ -172,7 +173,7 @@ TEST(ModelSection, FitsThePane) {
 // The words about the best model agree with its printed estimate: e^c of
 // the table's c, and the interval's ends.
 TEST(ModelSection, WordsAgreeWithTheEstimates) {
-  const ModelReport r = fit_discrete_models(kWings, settings());
+  const ModelReport r = fit_discrete_models(kWings, analysis_options(settings()).models);
   const ParameterEstimate* c = r.best()->parameter("c");
   ASSERT_NE(c, nullptr);
   const std::string text = model_section(r, settings());
