@@ -1,6 +1,7 @@
 #include "engine/figures/heat_map.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/figures/colour_scale.hpp"
@@ -214,14 +215,25 @@ void HeatMap::Layout::make_image() {
   image_h = squares.rows * n;
   pixels.assign(static_cast<std::size_t>(image_w) * image_h, 0);
   const int mark_from = n / 3, mark_to = n - n / 3;
+  // On 129 steps of the scale, which the eye cannot tell from a smooth one
+  // and which an image of many squares packs far smaller; each step's
+  // colour and mark made once.
+  constexpr int kSteps = 64;
+  std::array<std::uint32_t, 2 * kSteps + 2> fills{}, marks{};
+  for (int step = 0; step <= 2 * kSteps; ++step) {
+    const Rgb colour = psi_colour(std::exp2(2.0 * (step - kSteps) / kSteps));
+    fills[step] = packed_pixel(colour);
+    marks[step] = packed_pixel(text_on(colour));
+  }
+  fills.back() = packed_pixel(kUndefined);
+  marks.back() = packed_pixel(text_on(kUndefined));
   for (int i = 0; i < squares.rows; ++i) {
     for (int j = 0; j < squares.columns; ++j) {
       const std::size_t k = static_cast<std::size_t>(i) * squares.columns + j;
-      // On 129 steps of the scale, which the eye cannot tell from a smooth
-      // one and which an image of many squares packs far smaller.
       const double psi = squares.psi[k];
-      const Rgb colour = std::isnan(psi) ? kUndefined : psi_colour(std::exp2(2 * std::round(psi_position(psi) * 64) / 64));
-      const std::uint32_t fill = packed_pixel(colour), mark = packed_pixel(text_on(colour));
+      const std::size_t step = std::isnan(psi) ? fills.size() - 1
+                                                : static_cast<std::size_t>(std::lround(psi_position(psi) * kSteps) + kSteps);
+      const std::uint32_t fill = fills[step], mark = marks[step];
       for (int py = 0; py < n; ++py) {
         std::uint32_t* row = pixels.data() + static_cast<std::size_t>(i * n + py) * image_w + j * n;
         const bool marked_row = squares.significant[k] && py >= mark_from && py < mark_to;
