@@ -157,8 +157,6 @@ ResultTable pair_indices(const DiscreteTable& t, const DiscreteResults& r) {
   ResultTable out{"Pair indices", std::move(head), r.pairs.size(), {}};
   out.row = [&t, &r, premating, spread](std::size_t k, Cells& cells) {
     cells.clear();
-    const int i = static_cast<int>(k / static_cast<std::size_t>(t.K2));
-    const int j = static_cast<int>(k % static_cast<std::size_t>(t.K2));
     const PairResult& pr = r.pairs[k];
     cells.push_back(Cell::label(pair_name(t, k)));
     cells.push_back(Cell::whole(pr.count));
