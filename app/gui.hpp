@@ -166,8 +166,12 @@ class GUI {
   // a whole value, not only the beginning of one.
   bool number_fields_hold_values(std::optional<Field> except = std::nullopt);
 
-  // The results pane: read-only keys, its menu and what the menu does.
+  // The results pane: read-only keys (those that move the view, those that
+  // select, and Tab out of it), its menu and what the menu does.
   void bind_pane_keys();
+  void bind_pane_view_keys();
+  void bind_pane_selecting_keys();
+  void bind_pane_tab_keys();
   void build_pane_menu();
   void post_pane_menu(int x, int y);
   void update_pane_menu();
