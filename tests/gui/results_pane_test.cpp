@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gui_fixture.hpp"
+#include "helpers/held_to_permissions.hpp"
 #include "helpers/temp_folder.hpp"
 
 namespace velutra::testing {
@@ -358,16 +359,22 @@ TEST_F(ResultsMenuTest, SaveResultsAsCopiesTheRunAndAsksBeforeReplacing) {
                                              "VTTables_mates.txt.xlsx", "notes.txt"}))
       << "no temporary file left";
 
-  // A folder that cannot be written: said, and nothing lost.
+  // A folder that cannot be written: said, and nothing lost. Root is held
+  // to its permissions as anyone is.
   TempFolder locked("velutra-locked");
-  const std::string unwritable = ::geteuid() == 0 ? "/sys" : locked.path();
-  if (::geteuid() != 0) ::chmod(locked.path().c_str(), 0555);
-  desktop->folder_choices.push_back(unwritable);
-  choose_entry("Save results as\xE2\x80\xA6");
+  ::chmod(locked.path().c_str(), 0555);
+  desktop->folder_choices.push_back(locked.path());
+  {
+    const HeldToPermissions held;
+    ASSERT_TRUE(held.ok());
+    choose_entry("Save results as\xE2\x80\xA6");
+  }
   ::chmod(locked.path().c_str(), 0755);
   ASSERT_EQ(desktop->errors.size(), 1u);
-  EXPECT_EQ(desktop->errors[0], "Cannot save the results in " + unwritable +
+  EXPECT_EQ(desktop->errors[0], "Cannot save the results in " + locked.path() +
                                     ": VTTables_mates.txt.xlsx cannot be written there: Permission denied.");
+  EXPECT_TRUE(std::filesystem::is_empty(locked.path()));
+  EXPECT_EQ(folder.read("VLT_Results/VTSummary_mates.txt.out"), "the summary\n");
 }
 
 }  // namespace
