@@ -431,19 +431,27 @@ TEST(PrivateScreen, DuringALargeLoadTheWindowAnswersAndEscapeOrClosingEndsIt) {
     send_protocol(other, frame, "_NET_WM_PING");
     return std::string();
   });
-  const tk::Command look_and_close = gui.interp.command([&](const tk::Args&) {
+  // Looks for the answer every few milliseconds (on a loaded machine it may
+  // take a while to come); once it has come, or the load is over, asks the
+  // window to close.
+  tk::Command look_and_close;
+  look_and_close = gui.interp.command([&](const tk::Args&) {
     XEvent event;
     while (XCheckTypedEvent(other, ClientMessage, &event)) {
       if (event.xclient.window == root && static_cast<Atom>(event.xclient.data.l[0]) == ping) {
         ping_answered_while_loading = loading;
       }
     }
+    if (loading && !ping_answered_while_loading) {
+      gui.interp.call({"after", 10, look_and_close});
+      return std::string();
+    }
     closed_while_loading = loading;
     send_protocol(other, frame, "WM_DELETE_WINDOW");
     return std::string();
   });
   gui.interp.call({"after", 0, send_ping});
-  gui.interp.call({"after", 60, look_and_close});
+  gui.interp.call({"after", 10, look_and_close});
   w.desktop->choices.push_back(file);
   loading = true;
   gui.open();
