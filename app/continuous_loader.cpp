@@ -23,14 +23,14 @@ namespace {
 // How long the window may go between two looks at its events.
 constexpr std::chrono::milliseconds kTurnEvery{20};
 
-// Reads the file into `rows`, handling the window's events between steps;
-// a refusal of the window's own, or the user's end of the load, when the
-// read did not come to an outcome of the reader's.
-std::optional<LoadOutcome> read_in_steps(GUI& gui, std::istream& file, std::uint64_t size, RowStore& rows,
-                                         ContinuousRead& read) {
+// Reads the file `file_name` into `rows`, handling the window's events
+// between steps; a refusal of the window's own, or the user's end of the
+// load, when the read did not come to an outcome of the reader's.
+std::optional<LoadOutcome> read_in_steps(tk::Interp& interp, const std::string& file_name, std::istream& file,
+                                         std::uint64_t size, RowStore& rows, ContinuousRead& read) {
   bool escape = false, closing = false;
   try {
-    const tk::EscapeAndClose keys(gui.interp, [&escape] { escape = true; }, [&closing] { closing = true; });
+    const tk::EscapeAndClose keys(interp, [&escape] { escape = true; }, [&closing] { closing = true; });
     ContinuousReadOptions options;
     options.size = size;
     auto last_turn = std::chrono::steady_clock::now();
@@ -40,15 +40,15 @@ std::optional<LoadOutcome> read_in_steps(GUI& gui, std::istream& file, std::uint
       last_turn = std::chrono::steady_clock::now();
       if (escape || closing) throw LoadStopped{closing};
     };
-    read = read_continuous(file, gui.input.filename, [&](std::span<const std::string> cells) { rows.append(cells); },
+    read = read_continuous(file, file_name, [&](std::span<const std::string> cells) { rows.append(cells); },
                            options);
     return std::nullopt;
   } catch (const LoadStopped& stopped) {
     return LoadOutcome::refused(stopped);
   } catch (const std::bad_alloc&) {
-    return LoadOutcome::refused("Cannot read " + gui.input.filename + ": not enough memory");
+    return LoadOutcome::refused("Cannot read " + file_name + ": not enough memory");
   } catch (const std::exception& e) {
-    return LoadOutcome::refused("Cannot read " + gui.input.filename + ": " + e.what());
+    return LoadOutcome::refused("Cannot read " + file_name + ": " + e.what());
   }
 }
 
@@ -58,7 +58,7 @@ LoadOutcome GUI::load_continuous(std::istream& file, std::uint64_t size) {
   RowStore rows;
   ContinuousRead read;
   show_busy(true);
-  std::optional<LoadOutcome> ended = read_in_steps(*this, file, size, rows, read);
+  std::optional<LoadOutcome> ended = read_in_steps(interp, input.filename, file, size, rows, read);
   show_busy(false);
   if (ended) return std::move(*ended);
   if (read.format) input.format = *read.format;

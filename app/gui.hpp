@@ -58,6 +58,10 @@ struct LoadOutcome {
   static LoadOutcome refused(Refusal r) { return {nullptr, std::move(r)}; }
 };
 
+namespace testing {
+class GuiProbe;
+}
+
 class GUI {
  public:
   static bool is_float(std::string_view text) { return velutra::is_float(text); }
@@ -69,6 +73,11 @@ class GUI {
   GUI(const GUI&) = delete;
   GUI& operator=(const GUI&) = delete;
 
+  // The discrete reader: reads an opened file, within the readers' own
+  // bound, and records its format, type counts and premating numbers in `input` as
+  // far as it read them.
+  DiscreteRead readData(std::istream& file);
+
   void clear_text();
   void open();     // the INPUT command
   void Velutra();  // the RUN command
@@ -78,16 +87,20 @@ class GUI {
   void show_results(const std::string& engine, std::string_view standard_error,
                     std::uint64_t standard_error_dropped = 0);
 
-  // The discrete reader: reads an opened file, within the readers' own
-  // bound, and records its format, type counts and premating numbers in `input` as
-  // far as it read them.
-  DiscreteRead readData(std::istream& file);
-
   // Runs the event loop until the window is closed.
   void run();
 
-  // ---- window state ----
+  // Tk's root window, which is this window: the program gives it its
+  // background before the loop runs.
   tk::Interp interp{kWindowClass};
+
+ private:
+  // The window's tests and benchmarks look at its widgets and state, and set
+  // the little they stand in for, through this (tests/helpers/gui_probe.hpp);
+  // the program itself never does.
+  friend class testing::GuiProbe;
+
+  // ---- window state ----
   std::unique_ptr<Desktop> desktop;
 
   OptionTable dic = contract::initial_options();
@@ -100,12 +113,6 @@ class GUI {
   std::string engine_folder;
   // Where the settings echo and the summary lines go. Tests capture it.
   std::ostream* console = &std::cout;
-
-  // Whether the engine is running (the RUN command is under way).
-  bool running() const { return running_; }
-
-  // The files of the newest run shown in the results pane, if any.
-  const std::optional<ShownRun>& shown_run() const { return shown_run_; }
 
   // ---- widgets ----
   tk::Widget input_button;
@@ -123,12 +130,12 @@ class GUI {
   tk::Widget alfa, alfaM, iter_, IC_;
   tk::Widget NormCheck;
 
- private:
   std::deque<tk::Command> handlers_;  // a deque: handing one out keeps the others in place
   double scale_ = 1;                   // the screen's scale against 96 dpi
-  bool running_ = false;
+  bool running_ = false;               // the RUN command is under way
   bool run_failed_ = false;
   std::unique_ptr<tk::PingAnswer> ping_;
+  // The files of the newest run shown in the results pane, if any.
   std::optional<ShownRun> shown_run_;
   // How much larger than its base size the results area is now.
   int area_extra_width_ = 0, area_extra_height_ = 0;
@@ -144,8 +151,27 @@ class GUI {
   void build_results_area();
   void build_bottom_strip();
 
-  // The results pane: read-only keys, its menu and what the menu does.
+  // The parameter panel, built inside the input box and the models box.
+  void build_parameters_frame(const tk::Widget& parent);
+  void build_models_frame(const tk::Widget& parent);
+  // Creates the caption and the field of `field` in `frame` (in this order,
+  // which is the focus order) with the field's check, its change
+  // notification and its Return key, on the Tcl variable `variable`. The
+  // caller places them.
+  void build_field(Field field, const std::string& frame, const std::string& name, const char* variable,
+                   tk::Widget& caption, tk::Widget& entry);
+  void grid_caption(const tk::Widget& caption, int row) const;
+  void bind_model_list_keys(const tk::Widget& list);
+  // Whether Alpha, Model's Alpha and Iterations (all but `except`) each hold
+  // a whole value, not only the beginning of one.
+  bool number_fields_hold_values(std::optional<Field> except = std::nullopt);
+
+  // The results pane: read-only keys (those that move the view, those that
+  // select, and Tab out of it), its menu and what the menu does.
   void bind_pane_keys();
+  void bind_pane_view_keys();
+  void bind_pane_selecting_keys();
+  void bind_pane_tab_keys();
   void build_pane_menu();
   void post_pane_menu(int x, int y);
   void update_pane_menu();
@@ -155,6 +181,13 @@ class GUI {
   // Hands `path` to the desktop's own application; a box says why not.
   void open_with_desktop(const std::string& path, const std::string& what);
 
+  // The phases of a run: the window made ready and the settings echoed; the
+  // end the user chose; a failure, in its box and on the console; the
+  // summary of a success taken hold of and shown.
+  void prepare_run();
+  void show_run_cancelled();
+  void fail_run(const EngineRun& run, const std::string& engine_file, const std::string& file_name);
+  void finish_run(const EngineRun& run, const std::string& engine_file, long long run_started);
   // The box of a run that failed, and its console line.
   void report_failed_run(const EngineRun& run, const std::string& engine_file, const std::string& file_name);
 
@@ -174,10 +207,6 @@ class GUI {
   // The root grid's request with the results area at its base size.
   std::pair<int, int> request_at_base_area();
 
-  // The parameter panel, built inside the input box and the models box.
-  void build_parameters_frame(const tk::Widget& parent);
-  void build_models_frame(const tk::Widget& parent);
-
   // Opens the chosen file and hands it to the reader for its kind.
   LoadOutcome load_chosen(InputKind kind);
   // The readers behind the INPUT command's dispatch by extension.
@@ -193,15 +222,11 @@ class GUI {
   void load_reset();
   void place_table();
 
- public:
   // Registers a handler of the window's; it lives as long as the window.
   const tk::Command& handler(tk::Callback callback, std::string on_exception = "");
 
-  // Shared widget actions of the other handlers.
+  // Shared widget actions of the handlers.
   void set_run_enabled(bool enabled);
-  // Whether Alpha, Model's Alpha and Iterations (all but `except`) each hold
-  // a whole value, not only the beginning of one.
-  bool number_fields_hold_values(std::optional<Field> except = std::nullopt);
   void hide_progress_bar();
   // Greys INPUT, RUN, the fields, the model list and the switch while a run
   // lasts (`busy`), and gives them back.
@@ -219,18 +244,12 @@ class GUI {
   void keep_keyboard_focus();
   // Before `going` is destroyed: a focus inside it goes to the first field.
   void focus_out_of(const tk::Widget& going);
-  // Whether the last run failed (or was cancelled) and RUN has not been
-  // turned on since by an edit or a load.
-  bool run_failed() const { return run_failed_; }
-  void forget_failed_run() { run_failed_ = false; }
 
   // A size in pixels of a 96-dpi screen, in pixels of this one.
   int px(int pixels_at_96_dpi) const;
   // Lets the window shrink no smaller than its content needs, so no area and
   // not RUN is ever cut off. Called after every change of what is shown.
   void update_min_size();
-
- private:
   // The window's size at start: 1024 x 700, or what a smaller screen leaves.
   std::string start_geometry();
   // The width a slave of the root grid asks for, with its spacing; the

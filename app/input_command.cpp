@@ -68,7 +68,7 @@ void GUI::open() {
 
   input.isfile = !input.filename.empty();
   set_run_enabled(input.isfile && number_fields_hold_values());
-  forget_failed_run();
+  run_failed_ = false;
   update_min_size();
   keep_keyboard_focus();
 }
@@ -111,7 +111,7 @@ void GUI::load_reset() {
   input.filename.clear();
   input.isfile = false;
   set_run_enabled(false);
-  forget_failed_run();
+  run_failed_ = false;
 }
 
 void GUI::place_table() {

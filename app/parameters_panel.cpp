@@ -32,12 +32,19 @@ constexpr const char* normalize = "::velutra::normalize";
 constexpr std::pair<Field, const char*> kNumberFields[] = {
     {Field::alpha, defalfa}, {Field::alphaM, defalfaM}, {Field::iter, defiter}};
 
-// Creates the caption and the field of `field` in `frame` (in this order, which
-// is the focus order) with the field's check, its change notification and its
-// Return key. The caller places them.
-void build_field(GUI& gui, Field field, const std::string& frame, const std::string& name,
-                 const char* variable, Widget& caption, Widget& entry) {
-  tk::Interp& interp = gui.interp;
+// A flat label frame whose title is a bold label at its top left.
+Widget titled_frame(tk::Interp& interp, const std::string& path, const std::string& title,
+                    int border_width) {
+  Widget::create(interp, "ttk::label", path + "_title", {"-text", title, "-style", "Bold.TLabel"});
+  return Widget::create(interp, "ttk::labelframe", path,
+                        {"-labelwidget", path + "_title", "-labelanchor", "nw", "-borderwidth",
+                         border_width, "-relief", "flat"});
+}
+
+}  // namespace
+
+void GUI::build_field(Field field, const std::string& frame, const std::string& name, const char* variable,
+                      Widget& caption, Widget& entry) {
   const FieldRule& rule = rule_of(field);
 
   caption = Widget::create(interp, "ttk::label", frame + "." + name + "_lbl",
@@ -47,19 +54,19 @@ void build_field(GUI& gui, Field field, const std::string& frame, const std::str
   // The check answers "0" should anything inside it fail: an error would make
   // Tk turn validation off for good.
   const std::string path = frame + "." + name;
-  const tk::Command& validate = gui.handler(
-      [&gui, field, shown](const tk::Args& args) {
+  const tk::Command& validate = handler(
+      [this, field, shown](const tk::Args& args) {
         const Occasion occasion = occasion_of(args.at(1));
-        FieldVerdict verdict = check_field(field, args.at(0), occasion, gui.input.isfile);
-        if (verdict.run == RunSwitch::enable && !gui.number_fields_hold_values(field)) verdict.run = RunSwitch::disable;
+        FieldVerdict verdict = check_field(field, args.at(0), occasion, input.isfile);
+        if (verdict.run == RunSwitch::enable && !number_fields_hold_values(field)) verdict.run = RunSwitch::disable;
         // After a failed run only an edit turns RUN on again: the focus
         // coming and going (a box closing, another window) edits nothing.
-        if (verdict.run == RunSwitch::enable && gui.run_failed()) {
+        if (verdict.run == RunSwitch::enable && run_failed_) {
           if (occasion != Occasion::key) verdict.run = RunSwitch::leave;
-          else gui.forget_failed_run();
+          else run_failed_ = false;
         }
         shown.configure({"-text", verdict.caption, "-style", verdict.style});
-        if (verdict.run != RunSwitch::leave) gui.set_run_enabled(verdict.run == RunSwitch::enable);
+        if (verdict.run != RunSwitch::leave) set_run_enabled(verdict.run == RunSwitch::enable);
         return std::string(verdict.accepted ? "1" : "0");
       },
       "0");
@@ -71,15 +78,15 @@ void build_field(GUI& gui, Field field, const std::string& frame, const std::str
 
   // Every accepted edit changes the text: store all of it under the option,
   // once it is a value for the number fields.
-  interp.trace_write(variable, [&gui, field, variable] {
-    gui.hide_progress_bar();
-    const std::string text = gui.interp.get_var(variable);
+  interp.trace_write(variable, [this, field, variable] {
+    hide_progress_bar();
+    const std::string text = interp.get_var(variable);
     if (stores_only_values(field) && !is_valid_field_text(field, text)) return;
-    gui.dic.set(rule_of(field).option, stored_field_text(field, text));
+    dic.set(rule_of(field).option, stored_field_text(field, text));
   });
 
   // Return moves on like Tab and nothing else sees the key.
-  const tk::Command& entry_next = gui.handler([&interp, path](const tk::Args&) {
+  const tk::Command& entry_next = handler([this, path](const tk::Args&) {
     const std::string target = interp.call({"tk_focusNext", path});
     if (!target.empty()) interp.call({"tk::TabToWindow", target});
     return std::string();
@@ -87,17 +94,8 @@ void build_field(GUI& gui, Field field, const std::string& frame, const std::str
   interp.bind(path, "<Return>", {entry_next}, true);
 }
 
-// A flat label frame whose title is a bold label at its top left.
-Widget titled_frame(tk::Interp& interp, const std::string& path, const std::string& title,
-                    int border_width) {
-  Widget::create(interp, "ttk::label", path + "_title", {"-text", title, "-style", "Bold.TLabel"});
-  return Widget::create(interp, "ttk::labelframe", path,
-                        {"-labelwidget", path + "_title", "-labelanchor", "nw", "-borderwidth",
-                         border_width, "-relief", "flat"});
-}
-
-void grid_caption(const GUI& gui, const Widget& caption, int row) {
-  caption.grid({"-row", row, "-column", 0, "-sticky", "w", "-padx", gui.px(1), "-pady", gui.px(5)});
+void GUI::grid_caption(const Widget& caption, int row) const {
+  caption.grid({"-row", row, "-column", 0, "-sticky", "w", "-padx", px(1), "-pady", px(5)});
 }
 
 // The keys that choose families apart from each other, beside Tk's own
@@ -105,17 +103,16 @@ void grid_caption(const GUI& gui, const Widget& caption, int row) {
 // extends): Space toggles the family under the keyboard cursor and keeps the
 // others, and Control with the arrows moves the cursor alone. Each change of
 // the selection runs the list's notification, as a click does.
-void bind_model_list_keys(GUI& gui, const Widget& list) {
-  tk::Interp& interp = gui.interp;
+void GUI::bind_model_list_keys(const Widget& list) {
   // Tk's own toggle, as Control-click and Control-Space do it: Shift with an
   // arrow then extends from the family toggled, and the notification runs.
-  const tk::Command& toggle = gui.handler([&interp, list](const tk::Args&) {
+  const tk::Command& toggle = handler([this, list](const tk::Args&) {
     interp.call({"::tk::ListboxBeginToggle", list.path(), list.call({"index", "active"})});
     return std::string();
   });
   interp.bind(list.path(), "<Key-space>", {toggle}, true);
 
-  const tk::Command& move_cursor = gui.handler([list](const tk::Args& args) {
+  const tk::Command& move_cursor = handler([list](const tk::Args& args) {
     const int last = std::stoi(list.call({"index", "end"})) - 1;
     const int at = std::stoi(list.call({"index", "active"})) + std::stoi(args.at(0));
     const int to = std::clamp(at, 0, std::max(0, last));
@@ -126,8 +123,6 @@ void bind_model_list_keys(GUI& gui, const Widget& list) {
   interp.bind(list.path(), "<Control-Key-Up>", {move_cursor, -1}, true);
   interp.bind(list.path(), "<Control-Key-Down>", {move_cursor, 1}, true);
 }
-
-}  // namespace
 
 bool GUI::number_fields_hold_values(std::optional<Field> except) {
   for (const auto& [field, variable] : kNumberFields) {
@@ -143,16 +138,16 @@ void GUI::build_parameters_frame(const Widget& parent) {
 
   interp.call({"namespace", "eval", "::velutra", ""});
 
-  build_field(*this, Field::alpha, path, "alfa", defalfa, alfa_lbl, alfa);
-  grid_caption(*this, alfa_lbl, 2);
+  build_field(Field::alpha, path, "alfa", defalfa, alfa_lbl, alfa);
+  grid_caption(alfa_lbl, 2);
   alfa.grid({"-row", 2, "-column", 1, "-padx", px(2), "-pady", px(5), "-ipadx", px(2), "-ipady", px(1)});
 
-  build_field(*this, Field::alphaM, path, "alfaM", defalfaM, alfaM_lbl, alfaM);
-  grid_caption(*this, alfaM_lbl, 3);
+  build_field(Field::alphaM, path, "alfaM", defalfaM, alfaM_lbl, alfaM);
+  grid_caption(alfaM_lbl, 3);
   alfaM.grid({"-row", 3, "-column", 1, "-padx", px(2), "-pady", px(5), "-ipadx", px(1), "-ipady", px(2)});
 
-  build_field(*this, Field::iter, path, "iter", defiter, iter_lbl, iter_);
-  grid_caption(*this, iter_lbl, 4);
+  build_field(Field::iter, path, "iter", defiter, iter_lbl, iter_);
+  grid_caption(iter_lbl, 4);
   iter_.grid({"-row", 4, "-column", 1, "-padx", px(2), "-pady", px(5), "-ipadx", px(1), "-ipady", px(2)});
 }
 
@@ -191,10 +186,10 @@ void GUI::build_models_frame(const Widget& parent) {
     return std::string();
   });
   interp.bind(list.path(), "<<ListboxSelect>>", {selectedmodels});
-  bind_model_list_keys(*this, list);
+  bind_model_list_keys(list);
 
-  build_field(*this, Field::ic, path, "ic", defIC, IC_lbl, IC_);
-  grid_caption(*this, IC_lbl, 3);
+  build_field(Field::ic, path, "ic", defIC, IC_lbl, IC_);
+  grid_caption(IC_lbl, 3);
   IC_.grid({"-row", 3, "-column", 1, "-sticky", "w", "-padx", px(2), "-pady", px(5), "-ipadx", px(2),
             "-ipady", px(2)});
 

@@ -35,6 +35,12 @@ enum MenuEntry {
 }  // namespace
 
 void GUI::bind_pane_keys() {
+  bind_pane_view_keys();
+  bind_pane_selecting_keys();
+  bind_pane_tab_keys();
+}
+
+void GUI::bind_pane_view_keys() {
   const std::string pane = resultado_widget.path();
   // The plain movement keys move the view, not an insertion point (there is
   // none to see); with Shift they still extend the selection as in any text.
@@ -60,9 +66,12 @@ void GUI::bind_pane_keys() {
   });
   interp.bind(pane, "<<LineStart>>", {to_top}, true);
   interp.bind(pane, "<Control-Home>", {to_top}, true);
+}
 
-  // A key bound above also matches it with Shift held: with Shift the text's
-  // own selecting bindings get the key.
+void GUI::bind_pane_selecting_keys() {
+  const std::string pane = resultado_widget.path();
+  // A key bound to move the view also matches it with Shift held: with Shift
+  // the text's own selecting bindings get the key.
   const std::vector<std::pair<const char*, const char*>> selecting = {
       {"<Shift-Key-Left>", "<<SelectPrevChar>>"}, {"<Shift-Key-Right>", "<<SelectNextChar>>"},
       {"<Shift-Key-Up>", "<<SelectPrevLine>>"},   {"<Shift-Key-Down>", "<<SelectNextLine>>"},
@@ -81,7 +90,10 @@ void GUI::bind_pane_keys() {
               {select_to([this, pane] { return interp.call({"tk::TextScrollPages", pane, 1}); })}, true);
   interp.bind(pane, "<Control-Shift-Key-Home>", {select_to([] { return std::string("1.0"); })}, true);
   interp.bind(pane, "<Control-Shift-Key-End>", {select_to([] { return std::string("end - 1 indices"); })}, true);
+}
 
+void GUI::bind_pane_tab_keys() {
+  const std::string pane = resultado_widget.path();
   // Tab leaves the pane both ways (a text would take Tab as a character and
   // Shift-Tab as nothing).
   const auto traverse = [this, pane](const char* towards) -> const tk::Command& {

@@ -68,6 +68,20 @@ std::string local_time(long long ns) {
   return text;
 }
 
+// For an engine that does not report: the files of the run's set found by
+// their names, those changed since `run_started` when it is given.
+std::vector<contract::WrittenFile> files_found(const ResultsFolder& results, const std::string& input_file,
+                                               std::optional<long long> run_started) {
+  std::vector<contract::WrittenFile> files;
+  for (const contract::RunFileRule& rule : contract::run_files) {
+    const std::string file_name = contract::run_file_name(rule.kind, input_file);
+    const std::optional<contract::FileIdentity> found = results.identity(file_name);
+    if (!found || (run_started && found->changed_ns < *run_started)) continue;
+    files.push_back({rule.kind, file_name, *found});
+  }
+  return files;
+}
+
 }  // namespace
 
 TakenSummary::TakenSummary(TakenSummary&& other) noexcept
@@ -146,17 +160,7 @@ TakenSummary GUI::take_summary(const EngineReport& report, std::optional<long lo
                   local_time(id.changed_ns) + ", before the run started");
   }
   taken.state = TakenSummary::State::opened;
-  if (reported) {
-    taken.run.files = report.files;
-    return taken;
-  }
-  // An engine that does not report: the files of the set found by their names.
-  for (const contract::RunFileRule& rule : contract::run_files) {
-    const std::string file_name = contract::run_file_name(rule.kind, input_file);
-    const std::optional<contract::FileIdentity> found = results->identity(file_name);
-    if (!found || (run_started && found->changed_ns < *run_started)) continue;
-    taken.run.files.push_back({rule.kind, file_name, *found});
-  }
+  taken.run.files = reported ? report.files : files_found(*results, input_file, run_started);
   return taken;
 }
 

@@ -40,37 +40,39 @@ enum class Stop { none, cancel, close };
 // left beside it.
 class ProgressShown {
  public:
-  explicit ProgressShown(GUI& gui) : gui_(gui) {}
+  ProgressShown(const tk::Widget& bar, const tk::Widget& time_left) : bar_(bar), time_left_(time_left) {}
   void update(const std::optional<double>& fraction) {
     const Clock::time_point now = Clock::now();
     if (fraction) {
       left_.seen(*fraction, now);
       const double value = 100 * *fraction;
-      if (value > bar_) {
-        bar_ = value;
-        gui_.pb.configure({"-value", bar_});
+      if (value > value_) {
+        value_ = value;
+        bar_.configure({"-value", value_});
       }
     }
     const std::string text = left_.text(now);
     if (text != shown_) {
       shown_ = text;
-      gui_.time_left.configure({"-text", text});
-      if (text.empty()) gui_.time_left.grid_remove();
-      else gui_.time_left.grid_show();
+      time_left_.configure({"-text", text});
+      if (text.empty()) time_left_.grid_remove();
+      else time_left_.grid_show();
     }
   }
 
  private:
-  GUI& gui_;
+  const tk::Widget& bar_;
+  const tk::Widget& time_left_;
   TimeLeft left_;
-  double bar_ = 0;
+  double value_ = 0;
   std::string shown_;
 };
 
 // Handles the window's events until the engine has ended and its pipes are
-// read (or given up on a moment after its end). Returns what the user asked
-// for meanwhile.
-Stop follow(GUI& gui, EngineProcess& engine) {
+// read (or given up on a moment after its end), with the engine's progress
+// on `bar` and the time left beside it. Returns what the user asked for
+// meanwhile.
+Stop follow(tk::Interp& interp, EngineProcess& engine, const tk::Widget& bar, const tk::Widget& time_left) {
   using Stream = EngineProcess::Stream;
   const Stream streams[2] = {Stream::output, Stream::errors};
   bool at_end[2] = {false, false};
@@ -82,12 +84,12 @@ Stop follow(GUI& gui, EngineProcess& engine) {
   }
 
   bool escape = false, close = false;
-  const tk::EscapeAndClose keys(gui.interp, [&escape] { escape = true; }, [&close] { close = true; });
+  const tk::EscapeAndClose keys(interp, [&escape] { escape = true; }, [&close] { close = true; });
 
   Stop stop = Stop::none;
   std::optional<Clock::time_point> term_sent;
   bool kill_sent = false;
-  ProgressShown progress(gui);
+  ProgressShown progress(bar, time_left);
   for (;;) {
     for (int i = 0; i < 2; ++i) {
       if (at_end[i] && watch[i]) {
@@ -124,19 +126,12 @@ Stop follow(GUI& gui, EngineProcess& engine) {
   return stop;
 }
 
-// An engine that ended otherwise than with status 0. The box names the
-// file, says which signal ended the engine if one did (the console says it
-// too), and adds what the engine said last, most often why it stopped.
-void report_engine_failure(GUI& gui, const EngineRun& run) {
-  std::string message = "Problem analyzing " + gui.input.filename;
-  if (run.end == EngineRun::End::signalled) {
-    const std::string how = signal_end_text(run.signal);
-    *gui.console << message << ": " << how << std::endl;
-    message += "\n\n" + how;
-  }
-  const std::string said = last_error_line(run.standard_error(), run.standard_error_dropped() > 0);
-  if (!said.empty()) message += "\n\n" + said;
-  gui.desktop->show_error(gui.interp, message);
+// The time of the clock the file system stamps files with, which may be some
+// milliseconds behind the precise one, in ns.
+long long file_system_now() {
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
 }
 
 }  // namespace
@@ -159,55 +154,60 @@ void GUI::Velutra() {
     }
   } done{*this};
   run_failed_ = false;
-
-  hide_progress_bar();
-  show_busy(true);
-  pb.configure({"-value", 0});
-  pb.grid_show();
-  interp.update_idletasks();
-
-  // No line end: what the console gets next continues this line.
-  *console << settings_echo(dic, modeltypes) << std::flush;
+  prepare_run();
 
   const std::string file_name = contract::engine_file_name();
   const std::string engine_file = engine_path(engine_folder, file_name);
-  // A summary an engine does not report must be newer than this: the time
-  // of the clock the file system stamps files with, which may be some
-  // milliseconds behind the precise one.
-  timespec now {};
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-  const long long started = static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+  // A summary an engine does not report must be newer than this.
+  const long long started = file_system_now();
   EngineProcess engine;
   Stop stop = Stop::none;
   if (engine.start(contract::engine_arguments(engine_file, input.path, input.filename, dic, modeltypes)) == 0) {
-    stop = follow(*this, engine);
+    stop = follow(interp, engine, pb, time_left);
   }
   const EngineRun run = engine.result();
   time_left.grid_remove();
 
   if (stop == Stop::close) {
     desktop->end_program(interp, 0);
-    return;
+  } else if (stop == Stop::cancel) {
+    show_run_cancelled();
+  } else if (!run.succeeded()) {
+    fail_run(run, engine_file, file_name);
+  } else {
+    finish_run(run, engine_file, started);
   }
-  if (stop == Stop::cancel) {
-    *console << "run cancelled" << std::endl;
-    pb.grid_remove();
-    // The user's choice, not a failure: said beside the bar until the next action.
-    time_left.configure({"-text", "Run cancelled"});
-    time_left.grid_show();
-    set_run_enabled(true);
-    return;
-  }
-  if (!run.succeeded()) {
-    report_failed_run(run, engine_file, file_name);
-    hide_progress_bar();
-    set_run_enabled(false);
-    run_failed_ = true;
-    return;
-  }
+}
 
+void GUI::prepare_run() {
+  hide_progress_bar();
+  show_busy(true);
+  pb.configure({"-value", 0});
+  pb.grid_show();
+  interp.update_idletasks();
+  // No line end: what the console gets next continues this line.
+  *console << settings_echo(dic, modeltypes) << std::flush;
+}
+
+void GUI::show_run_cancelled() {
+  *console << "run cancelled" << std::endl;
+  pb.grid_remove();
+  // The user's choice, not a failure: said beside the bar until the next action.
+  time_left.configure({"-text", "Run cancelled"});
+  time_left.grid_show();
+  set_run_enabled(true);
+}
+
+void GUI::fail_run(const EngineRun& run, const std::string& engine_file, const std::string& file_name) {
+  report_failed_run(run, engine_file, file_name);
+  hide_progress_bar();
+  set_run_enabled(false);
+  run_failed_ = true;
+}
+
+void GUI::finish_run(const EngineRun& run, const std::string& engine_file, long long run_started) {
   // What the engine wrote is taken hold of before anything else can replace it.
-  TakenSummary taken = take_summary(run.report, started);
+  TakenSummary taken = take_summary(run.report, run_started);
   pb.configure({"-value", 100});
   interp.update_idletasks();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -231,7 +231,18 @@ void GUI::report_failed_run(const EngineRun& run, const std::string& engine_file
                                     " and it is in the same folder as the VelutraDesk executable.");
     return;
   }
-  report_engine_failure(*this, run);
+  // An engine that ended otherwise than with status 0. The box names the
+  // file, says which signal ended the engine if one did (the console says it
+  // too), and adds what the engine said last, most often why it stopped.
+  std::string message = "Problem analyzing " + input.filename;
+  if (run.end == EngineRun::End::signalled) {
+    const std::string how = signal_end_text(run.signal);
+    *console << message << ": " << how << std::endl;
+    message += "\n\n" + how;
+  }
+  const std::string said = last_error_line(run.standard_error(), run.standard_error_dropped() > 0);
+  if (!said.empty()) message += "\n\n" + said;
+  desktop->show_error(interp, message);
 }
 
 }  // namespace velutra

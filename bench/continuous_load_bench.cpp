@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/gui.hpp"
+#include "helpers/gui_probe.hpp"
 #include "tables/table_treeview.hpp"
 
 namespace {
@@ -56,10 +57,10 @@ int run_tcl_list(velutra::GUI& gui, const std::string& file) {
   gui.interp.call({"source", VELUTRA_BENCH_DIR "/treeview_load.tcl"});
   const auto load = [&] {
     const auto start = std::chrono::steady_clock::now();
-    gui.hide_progress_bar();
+    velutra::testing::GuiProbe(gui).hide_progress_bar();
     gui.clear_text();
-    const std::string n = gui.interp.call({"load_list", file, gui.container3.path()});
-    gui.frame_borde3.configure({"-width", 415, "-height", 350});
+    const std::string n = gui.interp.call({"load_list", file, velutra::testing::GuiProbe(gui).container3.path()});
+    velutra::testing::GuiProbe(gui).frame_borde3.configure({"-width", 415, "-height", 350});
     gui.interp.update();
     return std::pair{n, ms_since(start)};
   };
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
     gui.interp.update();
     const double again_ms = ms_since(start);
 
-    auto* list = dynamic_cast<velutra::TableTreeview*>(gui.table1.get());
+    auto* list = dynamic_cast<velutra::TableTreeview*>(velutra::testing::GuiProbe(gui).table1.get());
     if (!list) {
       std::fprintf(stderr, "no list was shown\n");
       return 1;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/gui.hpp"
+#include "helpers/gui_probe.hpp"
 #include "tables/table_frame.hpp"
 
 namespace {
@@ -102,12 +103,12 @@ int main(int argc, char** argv) {
   };
 
   const double load_ms = choose(first);
-  if (!gui.table1) {
+  if (!velutra::testing::GuiProbe(gui).table1) {
     std::fprintf(stderr, "the file was not shown\n");
     return 1;
   }
   const double replace_ms = choose(second);
-  auto* grid = dynamic_cast<velutra::TableFrame*>(gui.table1.get());
+  auto* grid = dynamic_cast<velutra::TableFrame*>(velutra::testing::GuiProbe(gui).table1.get());
   if (!grid) return 1;
 
   // Scroll steps from the middle of the grid, one row or column at a time
@@ -157,7 +158,7 @@ int main(int argc, char** argv) {
     };
     // A fresh grid: the one loaded above has been scrolled in its middle only.
     choose(first);
-    grid = dynamic_cast<velutra::TableFrame*>(gui.table1.get());
+    grid = dynamic_cast<velutra::TableFrame*>(velutra::testing::GuiProbe(gui).table1.get());
     if (!grid) return 1;
     walk(first_ms, first_max_ms);
     walk(seen_ms, seen_max_ms);

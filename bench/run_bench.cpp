@@ -29,6 +29,7 @@
 
 #include "app/engine_runner.hpp"
 #include "app/gui.hpp"
+#include "helpers/gui_probe.hpp"
 
 extern char** environ;
 
@@ -163,11 +164,10 @@ int measure(const std::string& mode, const std::string& out_bytes, const std::st
   {
     velutra::GUI gui(std::make_unique<QuietDesktop>());
     std::ostringstream console;
-    gui.console = &console;
-    gui.engine_folder = folder.string();
-    gui.input.path = "/tmp/";
-    gui.input.filename = "m1.txt";
-    gui.input.isfile = true;
+    velutra::testing::GuiProbe probe(gui);
+    probe.set_console(console);
+    probe.set_engine_folder(folder.string());
+    probe.hold_loaded_file("/tmp/", "m1.txt");
     gui.interp.update();
     const long before = peak_kib();
     const auto start = Clock::now();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/gui.hpp"
+#include "helpers/gui_probe.hpp"
 #include "app/results_layout.hpp"
 #include "tk/events.hpp"
 
@@ -67,10 +68,11 @@ int main() {
   const std::string folder = "/tmp/velutra-pane-bench";
   std::system(("mkdir -p " + folder + "/VLT_Results").c_str());
   GUI gui(std::make_unique<Quiet>());
-  gui.engine_folder = folder;
+  velutra::testing::GuiProbe probe(gui);
+  probe.set_engine_folder(folder);
   std::ostringstream console;
-  gui.console = &console;
-  gui.input.filename = "mates.txt";
+  probe.set_console(console);
+  probe.name_input_file("mates.txt");
   gui.interp.update();
   std::printf("%-22s %-10s %12s %22s\n", "summary", "way", "shown in s", "longest no answer s");
   for (const std::size_t bytes : {std::size_t(2000) * 60, std::size_t(10) << 20}) {
@@ -81,7 +83,7 @@ int main() {
     gui.clear_text();
     const auto [base_took, base_longest] = timed(gui, [&] {
       std::istringstream in(text);
-      read_summary(in, [&](const PaneInsert& at) { gui.pane_insert(at.index, at.text, at.tags); });
+      read_summary(in, [&](const PaneInsert& at) { probe.pane_insert(at.index, at.text, at.tags); });
     });
     gui.clear_text();
     const auto [took, longest] = timed(gui, [&] { gui.show_results(folder + "/engine", ""); });

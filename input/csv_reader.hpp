@@ -51,6 +51,20 @@ class CsvReader {
   std::size_t line_number() const { return record_line_; }
 
  private:
+  // How reading a cell's text after any quoted part ended.
+  enum class CellEnd { next_cell, record_end, need_more };
+
+  // The record at pos_, which next() rewinds on `need_more`.
+  Status read_record(std::vector<std::string>& cells);
+  // The quoted part of a cell, pos_ at its opening quote, up to and with its
+  // closing quote (`record`), or how the record ends for want of one.
+  Status read_quoted(std::string& cell);
+  // The rest of a cell up to the delimiter or the line end, and past it.
+  CellEnd read_unquoted(std::string& cell);
+  // Consumes the line end at pos_ (CR LF counts as one); false when a CR
+  // ends the piece and its LF may follow in the next.
+  bool eat_line_end();
+
   std::string_view text_;
   char delimiter_;
   bool complete_;

@@ -54,7 +54,7 @@ TEST_F(BindingTest, BuildingAndDestroyingEachTableLeavesTheCommandsAsTheyWere) {
   const std::set<std::string> before = commands();
   {
     TableFrameOptions options;
-    auto grid = std::make_unique<TableFrame>(interp(), gui->container3.path(), 3, 4, std::move(options));
+    auto grid = std::make_unique<TableFrame>(interp(), probe().container3.path(), 3, 4, std::move(options));
     grid->widget().grid({"-row", 0, "-column", 0});
     settle();
     EXPECT_NE(commands(), before);
@@ -64,7 +64,7 @@ TEST_F(BindingTest, BuildingAndDestroyingEachTableLeavesTheCommandsAsTheyWere) {
   {
     TableTreeview::Settings settings;
     settings.ncols = 2;
-    auto list = std::make_unique<TableTreeview>(gui->container3, std::move(settings));
+    auto list = std::make_unique<TableTreeview>(probe().container3, std::move(settings));
     list->insert_row({"1", "2"});
     list->update();
     settle();
@@ -73,7 +73,7 @@ TEST_F(BindingTest, BuildingAndDestroyingEachTableLeavesTheCommandsAsTheyWere) {
   }
   EXPECT_EQ(commands(), before);
   // A table dropped without destroy_table takes its commands too.
-  { TableFrame grid(interp(), gui->container3.path(), 2, 2); }
+  { TableFrame grid(interp(), probe().container3.path(), 2, 2); }
   EXPECT_EQ(commands(), before);
 }
 
@@ -105,7 +105,7 @@ TEST_F(BindingTest, WinfoFailuresRaiseTheBindingsError) {
   const tk::Widget gone(interp(), ".no.such.widget");
   EXPECT_THROW(gone.winfo_int("width"), tk::TclError);
   EXPECT_THROW(gone.winfo("width"), tk::TclError);
-  EXPECT_GT(gui->container3.winfo_int("reqwidth"), 0);
+  EXPECT_GT(probe().container3.winfo_int("reqwidth"), 0);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ class ContinuousLoadTest : public GuiTest {
     return p.string();
   }
 
-  TableTreeview* list() { return dynamic_cast<TableTreeview*>(gui->table1.get()); }
+  TableTreeview* list() { return dynamic_cast<TableTreeview*>(probe().table1.get()); }
 
   std::vector<std::vector<std::string>> shown() {
     std::vector<std::vector<std::string>> out;
@@ -50,9 +50,9 @@ class ContinuousLoadTest : public GuiTest {
     return out;
   }
 
-  int area(const char* option) { return std::stoi(gui->frame_borde3.cget(option)); }
+  int area(const char* option) { return std::stoi(probe().frame_borde3.cget(option)); }
   std::size_t container_children() {
-    return tk::split_list(interp(), interp().call({"winfo", "children", gui->container3.path()})).size();
+    return tk::split_list(interp(), interp().call({"winfo", "children", probe().container3.path()})).size();
   }
 
   fs::path dir;
@@ -62,7 +62,7 @@ TEST_F(ContinuousLoadTest, Format4FileLoadsIntoAList) {
   choose(fixture("format4.csv"));
   EXPECT_TRUE(desktop->errors.empty()) << desktop->errors.front();
   ASSERT_NE(list(), nullptr);
-  EXPECT_EQ(gui->input.format, 4);
+  EXPECT_EQ(probe().input.format, 4);
   EXPECT_EQ(list()->col_headers, (std::vector<std::string>{"Pop Fem", "Pop Males", "Mat Fem", "Mat Male"}));
   const auto rows = shown();
   ASSERT_EQ(rows.size(), 6u);
@@ -77,9 +77,9 @@ TEST_F(ContinuousLoadTest, Format4FileLoadsIntoAList) {
   EXPECT_EQ(area("-width"), winfo("reqwidth", list()->widget().path()) + 2 * (10 + area("-borderwidth")) + 15);
   EXPECT_EQ(area("-height"), winfo("reqheight", list()->widget().path()) + 2 * (10 + area("-borderwidth")));
   EXPECT_EQ(grid_options(list()->widget())["-padx"], "10");
-  EXPECT_EQ(list()->widget().winfo("parent"), gui->container3.path());
+  EXPECT_EQ(list()->widget().winfo("parent"), probe().container3.path());
   EXPECT_TRUE(list()->widget().winfo("ismapped") == "1");
-  EXPECT_TRUE(gui->input.isfile);
+  EXPECT_TRUE(probe().input.isfile);
   EXPECT_TRUE(run_enabled());
 }
 
@@ -87,7 +87,7 @@ TEST_F(ContinuousLoadTest, Format5FileWithSemicolonsLoads) {
   choose(fixture("format5_semicolon.csv"));
   EXPECT_TRUE(desktop->errors.empty());
   ASSERT_NE(list(), nullptr);
-  EXPECT_EQ(gui->input.format, 5);
+  EXPECT_EQ(probe().input.format, 5);
   EXPECT_EQ(list()->col_headers, (std::vector<std::string>{"Mat Fem", "Mat Male"}));
   const auto rows = shown();
   ASSERT_EQ(rows.size(), 5u);
@@ -213,10 +213,10 @@ TEST_F(ContinuousLoadTest, RefusedFilesEndInTheLoadReset) {
     desktop->errors.clear();
     choose(c.path);
     EXPECT_EQ(desktop->errors, c.errors) << c.path;
-    EXPECT_EQ(gui->table1, nullptr) << c.path;
+    EXPECT_EQ(probe().table1, nullptr) << c.path;
     EXPECT_EQ(container_children(), 0u) << c.path;
-    EXPECT_EQ(gui->input.filename, "") << c.path;
-    EXPECT_FALSE(gui->input.isfile) << c.path;
+    EXPECT_EQ(probe().input.filename, "") << c.path;
+    EXPECT_FALSE(probe().input.isfile) << c.path;
     EXPECT_FALSE(run_enabled()) << c.path;
   }
   choose("");

@@ -50,7 +50,7 @@ std::string numbered_colour(int row, int col) {
 class DiscreteLoadTest : public GuiTest {
  protected:
   TableFrame& grid() {
-    auto* t = dynamic_cast<TableFrame*>(gui->table1.get());
+    auto* t = dynamic_cast<TableFrame*>(probe().table1.get());
     if (!t) throw std::runtime_error("no cell grid loaded");
     return *t;
   }
@@ -78,7 +78,7 @@ class DiscreteLoadTest : public GuiTest {
   }
 
   int children_of_area() {
-    return static_cast<int>(tk::split_list(interp(), gui->container3.winfo("children")).size());
+    return static_cast<int>(tk::split_list(interp(), probe().container3.winfo("children")).size());
   }
 
   // In a folder of the test's own: test programs of other builds on the
@@ -95,7 +95,7 @@ class DiscreteLoadTest : public GuiTest {
     const tk::Widget& c = grid().canvas;
     return std::stoi(c.cget("-highlightthickness")) + std::stoi(c.cget("-borderwidth"));
   }
-  int area_edge() { return std::stoi(gui->frame_borde3.cget("-borderwidth")); }
+  int area_edge() { return std::stoi(probe().frame_borde3.cget("-borderwidth")); }
   Box box(const tk::Widget& w) {
     const tk::Widget& c = grid().canvas;
     // The canvas places its window when it first draws, once it is mapped.
@@ -155,15 +155,15 @@ TEST_F(DiscreteLoadTest, ShowsAFormat2FileColouredAndLockedAndEnablesRun) {
     }
   }
 
-  EXPECT_EQ(gui->input.filename, "format2.txt");
-  EXPECT_TRUE(gui->input.isfile);
+  EXPECT_EQ(probe().input.filename, "format2.txt");
+  EXPECT_TRUE(probe().input.isfile);
   EXPECT_TRUE(run_enabled());
   // The canvas shows 52 pixels a type and two more; the area holds it, its
   // edge and the table's padding of 10 on each side.
   EXPECT_EQ(grid_options(t.widget())["-padx"], "10");
   EXPECT_EQ(seen(), std::make_pair(52 * (3 + 2), 275));
-  EXPECT_EQ(winfo("width", gui->frame_borde3.path()), 52 * (3 + 2) + 2 * canvas_edge() + 20 + 2 * area_edge());
-  EXPECT_EQ(winfo("height", gui->frame_borde3.path()), 275 + 2 * canvas_edge() + 20 + 2 * area_edge());
+  EXPECT_EQ(winfo("width", probe().frame_borde3.path()), 52 * (3 + 2) + 2 * canvas_edge() + 20 + 2 * area_edge());
+  EXPECT_EQ(winfo("height", probe().frame_borde3.path()), 275 + 2 * canvas_edge() + 20 + 2 * area_edge());
 }
 
 TEST_F(DiscreteLoadTest, ShowsEachFormatWithItsPrematingNumbersOrNone) {
@@ -191,13 +191,13 @@ TEST_F(DiscreteLoadTest, ShowsEachFormatWithItsPrematingNumbersOrNone) {
 
 TEST_F(DiscreteLoadTest, AnAreaForNineMaleTypesShows400Pixels) {
   choose(write("nine.txt", "#format\n3\n# types\n1 9\n#matings\n1 2 3 4 5 6 7 8 9\n"));
-  ASSERT_TRUE(gui->table1);
+  ASSERT_TRUE(probe().table1);
   EXPECT_EQ(seen().first, 400);
   EXPECT_TRUE(grid().scroll_y.is_gridded());
-  const int area = winfo("width", gui->frame_borde3.path());
+  const int area = winfo("width", probe().frame_borde3.path());
   EXPECT_EQ(area, 400 + 2 * canvas_edge() + winfo("width", grid().scroll_y.path()) + 20 + 2 * area_edge());
   choose("/data/notes.md");
-  EXPECT_EQ(winfo("width", gui->frame_borde3.path()), area);
+  EXPECT_EQ(winfo("width", probe().frame_borde3.path()), area);
   EXPECT_EQ(children_of_area(), 0);
 }
 
@@ -211,7 +211,7 @@ TEST_F(DiscreteLoadTest, TheLastColumnAndRowAreSeenWholeAtTheEnds) {
   for (const auto& [females, males] : sizes) {
     SCOPED_TRACE(std::to_string(females) + " x " + std::to_string(males) + " types");
     choose(write("edge.txt", numbered_file(females, males)));
-    ASSERT_TRUE(gui->table1);
+    ASSERT_TRUE(probe().table1);
     TableFrame& t = grid();
     EXPECT_EQ(seen(), std::make_pair(std::min(52 * (males + 2), 400), 275));
     EXPECT_EQ(t.first_row(), 0);
@@ -241,7 +241,7 @@ TEST_F(DiscreteLoadTest, EveryCornerOfAnySizeShowsItsOwnCells) {
   for (const int n : {1, 3, 20, 100, 500}) {
     SCOPED_TRACE(std::to_string(n) + " types");
     choose(write("corners.txt", numbered_file(n, n)));
-    ASSERT_TRUE(gui->table1) << (desktop->errors.empty() ? "" : desktop->errors.front());
+    ASSERT_TRUE(probe().table1) << (desktop->errors.empty() ? "" : desktop->errors.front());
     TableFrame& t = grid();
     ASSERT_EQ(t.nrows, n + 1);
     const bool bars = t.scroll_x.is_gridded();
@@ -318,15 +318,15 @@ TEST_F(DiscreteLoadTest, ARefusedFileAfterAGoodOneLeavesNoTableAndRunOff) {
   };
   for (const Case& c : cases) {
     choose(fixture("format2.txt"));
-    ASSERT_TRUE(gui->table1);
+    ASSERT_TRUE(probe().table1);
     desktop->errors.clear();
     choose(fixture(c.file));
     EXPECT_EQ(desktop->errors, c.box[0] ? std::vector<std::string>{c.box} : std::vector<std::string>{})
         << c.file;
-    EXPECT_FALSE(gui->table1) << c.file;
+    EXPECT_FALSE(probe().table1) << c.file;
     EXPECT_EQ(children_of_area(), 0) << c.file;
-    EXPECT_EQ(gui->input.filename, "") << c.file;
-    EXPECT_FALSE(gui->input.isfile) << c.file;
+    EXPECT_EQ(probe().input.filename, "") << c.file;
+    EXPECT_FALSE(probe().input.isfile) << c.file;
     EXPECT_FALSE(run_enabled()) << c.file;
     EXPECT_FALSE(desktop->exit_status) << c.file;
   }
@@ -349,7 +349,7 @@ TEST_F(DiscreteLoadTest, OnlyTablesPastTheReadersBoundAreRefused) {
     desktop->errors.clear();
     choose(write("huge.txt", std::string("#format\n") + c.types + "\n#matings\n1\n"));
     EXPECT_EQ(desktop->errors, std::vector<std::string>{c.box});
-    EXPECT_FALSE(gui->table1);
+    EXPECT_FALSE(probe().table1);
     EXPECT_FALSE(run_enabled());
   }
 
@@ -357,7 +357,7 @@ TEST_F(DiscreteLoadTest, OnlyTablesPastTheReadersBoundAreRefused) {
   desktop->errors.clear();
   choose(write("wide.txt", numbered_file(120, 120)));
   EXPECT_TRUE(desktop->errors.empty()) << desktop->errors.front();
-  ASSERT_TRUE(gui->table1);
+  ASSERT_TRUE(probe().table1);
   EXPECT_EQ(grid().get_cell_value(120, 120), "120.120");
   EXPECT_TRUE(run_enabled());
 }

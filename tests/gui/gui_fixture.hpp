@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/gui.hpp"
+#include "helpers/gui_probe.hpp"
 #include "helpers/temp_folder.hpp"
 #include "helpers/wait.hpp"
 
@@ -89,6 +90,8 @@ class GuiTest : public ::testing::Test {
   }
 
   tk::Interp& interp() { return gui->interp; }
+  // The window's widgets and state (see helpers/gui_probe.hpp).
+  GuiProbe probe() const { return GuiProbe(*gui); }
 
   // Lets Tk map and lay out everything pending.
   void settle() {
@@ -128,7 +131,7 @@ class GuiTest : public ::testing::Test {
     settle();
   }
 
-  bool run_enabled() { return !gui->run_button.instate("disabled"); }
+  bool run_enabled() { return !probe().run_button.instate("disabled"); }
 
   // The options a widget was gridded with, as a map.
   std::map<std::string, std::string> grid_options(const tk::Widget& w) {

@@ -135,8 +135,9 @@ TEST_F(InstalledProgram, AnUnwritablePrefixSendsTheSummaryToTheUsersDataFolder) 
 
 // The README beside the installed guide speaks of the installed copy: its
 // programs, its examples and its guide where they were installed, and none
-// of the sources' commands or build folders.
-TEST_F(InstalledProgram, TheInstalledReadmeNamesTheInstalledFolders) {
+// of the sources' commands or build folders. The guide names the example
+// files where they were installed, not in the sources' examples/.
+TEST_F(InstalledProgram, TheInstalledReadmeAndGuideNameTheInstalledFolders) {
   const std::string readme = read_file(prefix() + "/share/doc/velutradesk/README.md");
   ASSERT_FALSE(readme.empty());
   for (const std::string& named : {prefix() + "/bin", examples(), prefix() + "/share/doc/velutradesk/docs/guide.md",
@@ -146,8 +147,20 @@ TEST_F(InstalledProgram, TheInstalledReadmeNamesTheInstalledFolders) {
   for (const char* source : {"velutra.sh", "build/", "cmake", "ctest", "examples/wing_pattern.txt -numiter"}) {
     EXPECT_EQ(readme.find(source), std::string::npos) << source;
   }
-  EXPECT_TRUE(fs::is_regular_file(prefix() + "/share/doc/velutradesk/docs/guide.md"));
   EXPECT_TRUE(fs::is_regular_file(examples() + "/wing_pattern.txt"));
+
+  const std::string guide = read_file(prefix() + "/share/doc/velutradesk/docs/guide.md");
+  ASSERT_FALSE(guide.empty());
+  for (const std::string& named : {"`" + examples() + "/`", "`" + examples() + "/wing_pattern.txt`",
+                                   "`" + examples() + "/body_length.csv`", "-path " + examples() + "/ -input"}) {
+    EXPECT_NE(guide.find(named), std::string::npos) << named;
+  }
+  for (const char* source : {"`examples/", "of the sources, or in", "/usr/share/doc/velutradesk/examples"}) {
+    EXPECT_EQ(guide.find(source), std::string::npos) << source;
+  }
+  // The rest of the guide as it is in the sources: its sections and pictures.
+  EXPECT_NE(guide.find("## Where summaries go"), std::string::npos);
+  EXPECT_NE(guide.find("](guide-01-start.png)"), std::string::npos);
 }
 
 // With the executables' folder open to everyone (sticky, as /tmp is), the

@@ -19,20 +19,20 @@ class FocusKeyboardTest : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    gui->engine_folder = folder.path();
-    gui->console = &console;
-    ASSERT_TRUE(wait_until([&] { return interp().call({"winfo", "viewable", gui->alfa.path()}) == "1"; }));
+    probe().set_engine_folder(folder.path());
+    probe().set_console(console);
+    ASSERT_TRUE(wait_until([&] { return interp().call({"winfo", "viewable", probe().alfa.path()}) == "1"; }));
   }
 
   // A run's results on view, as after a first run.
   void show_results() {
     folder.write("VLT_Results/VTSummary_m.txt.out", "a summary\nthe verdict\n");
-    gui->input.filename = "m.txt";
+    probe().name_input_file("m.txt");
     gui->show_results(folder / "engine", "");
     settle();
   }
 
-  std::string pane() const { return gui->resultado_widget.path(); }
+  std::string pane() const { return probe().resultado_widget.path(); }
   // The window's focus: where its keys go, also while another program on
   // the display holds the keyboard for a moment.
   std::string focus() { return interp().call({"focus", "-lastfor", "."}); }
@@ -71,18 +71,18 @@ TEST_F(FocusKeyboardTest, AfterALoadFromTheResultsPaneTheFirstFieldTakesTheKeys)
     desktop->choices.push_back(file);
     key("o", "Control-");  // the chooser, as Control-O opens it from the pane
     settle();
-    ASSERT_TRUE(gui->table1) << file;
+    ASSERT_TRUE(probe().table1) << file;
     EXPECT_FALSE(viewable(pane())) << file;
-    EXPECT_EQ(focus(), gui->alfa.path()) << file;
+    EXPECT_EQ(focus(), probe().alfa.path()) << file;
     expect_keys_work(file);
   }
   // From a cell of the table, destroyed by the next load, likewise.
-  const std::string cell = interp().call({"tk_focusNext", gui->table1->widget().path()});
+  const std::string cell = interp().call({"tk_focusNext", probe().table1->widget().path()});
   ASSERT_TRUE(take_focus(cell));
   desktop->choices.push_back(files[0]);
   key("o", "Control-");
   settle();
-  EXPECT_EQ(focus(), gui->alfa.path());
+  EXPECT_EQ(focus(), probe().alfa.path());
   expect_keys_work("after a load from a cell");
 }
 
@@ -95,16 +95,16 @@ TEST_F(FocusKeyboardTest, AfterARefusedLoadOrACancelTheKeysStillWork) {
   key("o", "Control-");
   settle();
   ASSERT_EQ(desktop->errors.size(), 1u);
-  EXPECT_EQ(focus(), gui->alfa.path());
+  EXPECT_EQ(focus(), probe().alfa.path());
   EXPECT_FALSE(run_enabled());
   expect_keys_work("after a refused load");
-  EXPECT_EQ(focus(), gui->alfaM.path());
+  EXPECT_EQ(focus(), probe().alfaM.path());
 
   // A cancel leaves a focus that works where it is.
-  ASSERT_TRUE(take_focus(gui->iter_.path()));
+  ASSERT_TRUE(take_focus(probe().iter_.path()));
   key("o", "Control-");
   settle();
-  EXPECT_EQ(focus(), gui->iter_.path());
+  EXPECT_EQ(focus(), probe().iter_.path());
 }
 
 TEST_F(FocusKeyboardTest, AfterARunItsBoxesOrACancelTheKeysStillWork) {
@@ -124,7 +124,7 @@ TEST_F(FocusKeyboardTest, AfterARunItsBoxesOrACancelTheKeysStillWork) {
   ASSERT_TRUE(run_enabled());
   for (const Case& c : cases) {
     folder.script("Velutra_v1.2.2_U", c.engine);
-    gui->set_run_enabled(true);
+    probe().set_run_enabled(true);
     // Each box, on closing, gives the focus back to a widget gone meanwhile.
     const auto lost = [&](const std::string&) {
       interp().call({"frame", ".gone"});
@@ -133,7 +133,7 @@ TEST_F(FocusKeyboardTest, AfterARunItsBoxesOrACancelTheKeysStillWork) {
     };
     desktop->on_error = lost;
     desktop->on_info = lost;
-    ASSERT_TRUE(take_focus(gui->IC_.path()));
+    ASSERT_TRUE(take_focus(probe().IC_.path()));
     tk::Command escape = interp().command([&](const tk::Args&) {
       interp().call({"event", "generate", ".", "<KeyPress>", "-keysym", "Escape"});
       return std::string();
@@ -146,11 +146,11 @@ TEST_F(FocusKeyboardTest, AfterARunItsBoxesOrACancelTheKeysStillWork) {
     EXPECT_EQ(run_enabled(), c.run_after) << c.name;
     expect_keys_work(c.name);
     EXPECT_EQ(run_enabled(), c.run_after) << c.name;
-    ASSERT_TRUE(take_focus(gui->iter_.path()));
+    ASSERT_TRUE(take_focus(probe().iter_.path()));
     key("End");
     key("0");
     EXPECT_TRUE(run_enabled()) << c.name;
-    interp().set_var(gui->iter_.cget("-textvariable"), "10000");
+    interp().set_var(probe().iter_.cget("-textvariable"), "10000");
   }
 }
 

@@ -55,7 +55,7 @@ class ListResolutionTest : public ::testing::Test {
     w.desktop->choices.push_back(path);
     w.gui->open();
     w.gui->interp.update();
-    return dynamic_cast<TableTreeview*>(w.gui->table1.get());
+    return dynamic_cast<TableTreeview*>(GuiProbe(*w.gui).table1.get());
   }
   tk::Interp& interp(int dpi) { return windows.at(dpi).gui->interp; }
   int req(int dpi, const tk::Widget& w, const char* what) { return winfo_of(interp(dpi), what, w.path()); }

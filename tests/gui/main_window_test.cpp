@@ -17,18 +17,18 @@ TEST_F(MainWindowTest, OpensTitledAtItsSizeWithRunDisabledAndNothingShown) {
   EXPECT_EQ(interp().call({"ttk::style", "theme", "use"}), "clam");
   EXPECT_EQ(interp().call({".", "cget", "-background"}), "#fffdd0");
   EXPECT_FALSE(run_enabled());
-  EXPECT_FALSE(gui->pb.is_gridded());
-  EXPECT_FALSE(gui->frame_borde4.is_gridded());
-  EXPECT_EQ(gui->resultado_widget.call({"get", "1.0", "end-1c"}), "");
-  EXPECT_FALSE(gui->input.isfile);
-  EXPECT_EQ(gui->input.path, "./");
-  EXPECT_EQ(gui->input.filename, "");
+  EXPECT_FALSE(probe().pb.is_gridded());
+  EXPECT_FALSE(probe().frame_borde4.is_gridded());
+  EXPECT_EQ(probe().resultado_widget.call({"get", "1.0", "end-1c"}), "");
+  EXPECT_FALSE(probe().input.isfile);
+  EXPECT_EQ(probe().input.path, "./");
+  EXPECT_EQ(probe().input.filename, "");
 }
 
 TEST_F(MainWindowTest, StartsWithTheOptionsAndModelFlagsThatAreSent) {
   std::vector<std::string> sent;
-  for (const auto& [key, value] : gui->dic) sent.insert(sent.end(), {key, value});
-  for (const auto& [key, value] : gui->modeltypes) sent.insert(sent.end(), {key, value});
+  for (const auto& [key, value] : probe().dic) sent.insert(sent.end(), {key, value});
+  for (const auto& [key, value] : probe().modeltypes) sent.insert(sent.end(), {key, value});
   const std::vector<std::string> expected{
       "-SL", "0.05", "-SLmodel", "0.05", "-numiter", "10000", "-IC", "AIC", "-normalize", "0",
       "-rdistrib", "0", "-zeros", "1e-06", "-models_choice", "1", "-models_bias", "1",
@@ -56,14 +56,14 @@ TEST_F(MainWindowTest, PlacesTheFiveAreasInTheirCells) {
     EXPECT_EQ(info["-padx"], a.padx) << a.path;
     EXPECT_EQ(info["-pady"], a.pady) << a.path;
   }
-  EXPECT_EQ(grid_options(gui->container5)["-columnspan"], "2");
+  EXPECT_EQ(grid_options(probe().container5)["-columnspan"], "2");
   EXPECT_EQ(interp().call({".input_box", "cget", "-background"}), "#D3D3D3");
   EXPECT_EQ(interp().call({".models_box", "cget", "-highlightbackground"}), "green");
   EXPECT_EQ(interp().call({".models_box", "cget", "-highlightthickness"}), "1");
 
   // The results area keeps its cell while hidden, and comes back into it.
-  gui->frame_borde4.grid_show();
-  auto results = grid_options(gui->frame_borde4);
+  probe().frame_borde4.grid_show();
+  auto results = grid_options(probe().frame_borde4);
   EXPECT_EQ(results["-row"], "1");
   EXPECT_EQ(results["-column"], "1");
   EXPECT_EQ(results["-sticky"], "ne");
@@ -74,16 +74,16 @@ TEST_F(MainWindowTest, PlacesTheFiveAreasInTheirCells) {
   EXPECT_EQ(winfo("width", ".frame_borde3"), 300);
   EXPECT_EQ(winfo("height", ".frame_borde3"), 200);
 
-  auto run = grid_options(gui->run_button);
+  auto run = grid_options(probe().run_button);
   EXPECT_EQ(run["-row"], "2");
   EXPECT_EQ(run["-column"], "1");
   EXPECT_EQ(run["-sticky"], "es");
-  gui->pb.grid_show();
-  auto bar = grid_options(gui->pb);
+  probe().pb.grid_show();
+  auto bar = grid_options(probe().pb);
   EXPECT_EQ(bar["-column"], "0");
   EXPECT_EQ(bar["-sticky"], "sw");
-  EXPECT_EQ(gui->pb.cget("-style"), "green.Horizontal.TProgressbar");
-  EXPECT_EQ(gui->pb.cget("-length"), "200");
+  EXPECT_EQ(probe().pb.cget("-style"), "green.Horizontal.TProgressbar");
+  EXPECT_EQ(probe().pb.cget("-length"), "200");
 }
 
 TEST_F(MainWindowTest, SharesExtraWidthAndHeightEqually) {
@@ -109,26 +109,26 @@ TEST_F(MainWindowTest, SharesExtraWidthAndHeightEqually) {
   const int models_right = winfo("rootx", ".models_box") + winfo("width", ".models_box");
   EXPECT_EQ(winfo("rootx", ".") + 1224 - models_right, 25);
   const int strip_right = winfo("rootx", ".container5") + winfo("width", ".container5");
-  const int run_right = winfo("rootx", gui->run_button.path()) + winfo("width", gui->run_button.path());
+  const int run_right = winfo("rootx", probe().run_button.path()) + winfo("width", probe().run_button.path());
   EXPECT_EQ(strip_right - run_right, 5);
   const int strip_bottom = winfo("rooty", ".container5") + winfo("height", ".container5");
-  const int run_bottom = winfo("rooty", gui->run_button.path()) + winfo("height", gui->run_button.path());
+  const int run_bottom = winfo("rooty", probe().run_button.path()) + winfo("height", probe().run_button.path());
   EXPECT_EQ(strip_bottom - run_bottom, 5);
 }
 
 TEST_F(MainWindowTest, ClearTextEmptiesThePaneAndLeavesTheAreaAlone) {
   gui->clear_text();
-  EXPECT_EQ(gui->resultado_widget.call({"get", "1.0", "end-1c"}), "");
-  gui->pane_insert("end", "some\nlines", {});
-  gui->frame_borde4.grid_show();
+  EXPECT_EQ(probe().resultado_widget.call({"get", "1.0", "end-1c"}), "");
+  probe().pane_insert("end", "some\nlines", {});
+  probe().frame_borde4.grid_show();
   gui->clear_text();
-  EXPECT_EQ(gui->resultado_widget.call({"get", "1.0", "end-1c"}), "");
-  EXPECT_TRUE(gui->frame_borde4.is_gridded());
+  EXPECT_EQ(probe().resultado_widget.call({"get", "1.0", "end-1c"}), "");
+  EXPECT_TRUE(probe().frame_borde4.is_gridded());
 }
 
 TEST_F(MainWindowTest, InputAndRunNeverTakeTheFocus) {
-  EXPECT_EQ(gui->input_button.cget("-takefocus"), "0");
-  EXPECT_EQ(gui->run_button.cget("-takefocus"), "0");
+  EXPECT_EQ(probe().input_button.cget("-takefocus"), "0");
+  EXPECT_EQ(probe().run_button.cget("-takefocus"), "0");
 }
 
 // The bottom right corner of a widget, and of the window, on the screen.
@@ -139,10 +139,10 @@ struct Corner {
 TEST_F(MainWindowTest, AWindowMadeSmallerKeepsEveryAreaAndRunInSight) {
   TempFolder folder;
   folder.write("VLT_Results/VTSummary_m.txt.out", "a summary\n");
-  gui->engine_folder = folder.path();
+  probe().set_engine_folder(folder.path());
   std::ostringstream console;
-  gui->console = &console;
-  gui->input.filename = "m.txt";
+  probe().set_console(console);
+  probe().name_input_file("m.txt");
   const auto corner = [&](const std::string& path) {
     return Corner{winfo("rootx", path) + winfo("width", path), winfo("rooty", path) + winfo("height", path)};
   };
@@ -162,14 +162,14 @@ TEST_F(MainWindowTest, AWindowMadeSmallerKeepsEveryAreaAndRunInSight) {
   EXPECT_GE(winfo("width", "."), winfo("reqwidth", "."));
   EXPECT_GE(winfo("height", "."), winfo("reqheight", "."));
   const Corner window = corner(".");
-  for (const std::string& path : {gui->run_button.path(), std::string(".frame_borde4"), std::string(".frame_borde3"),
+  for (const std::string& path : {probe().run_button.path(), std::string(".frame_borde4"), std::string(".frame_borde3"),
                                    std::string(".models_box"), std::string(".input_box")}) {
     const Corner c = corner(path);
     EXPECT_LE(c.right, window.right) << path;
     EXPECT_LE(c.bottom, window.bottom) << path;
     EXPECT_GT(winfo("height", path), 1) << path;
   }
-  EXPECT_EQ(winfo("height", gui->run_button.path()), winfo("reqheight", gui->run_button.path()));
+  EXPECT_EQ(winfo("height", probe().run_button.path()), winfo("reqheight", probe().run_button.path()));
 
   // Without the results area the window may shrink further.
   choose("/nonexistent/notes.md");

@@ -22,14 +22,14 @@ class ParametersPanelTest : public GuiTest {
 
   std::vector<std::string> flags() {
     std::vector<std::string> out;
-    for (const auto& entry : gui->modeltypes) out.push_back(entry.second);
+    for (const auto& entry : probe().modeltypes) out.push_back(entry.second);
     return out;
   }
 
   // Loads a file the INPUT command accepts without reading it: RUN comes on.
   void load_a_file() {
     choose("/nonexistent/folder/notes.md");
-    ASSERT_TRUE(gui->input.isfile);
+    ASSERT_TRUE(probe().input.isfile);
     ASSERT_TRUE(run_enabled());
   }
 
@@ -100,11 +100,11 @@ TEST_F(ParametersPanelTest, BuildsTheFieldsWithTheirCaptionsTextsAndCells) {
     std::string caption_text, initial, width, row, column, sticky, ipadx, ipady;
   };
   const Row rows[] = {
-      {gui->alfa_lbl, gui->alfa, "Alpha", "0.05", "5", "2", "1", "", "2", "1"},
-      {gui->alfaM_lbl, gui->alfaM, "Model's Alpha", "0.05", "5", "3", "1", "", "1", "2"},
+      {probe().alfa_lbl, probe().alfa, "Alpha", "0.05", "5", "2", "1", "", "2", "1"},
+      {probe().alfaM_lbl, probe().alfaM, "Model's Alpha", "0.05", "5", "3", "1", "", "1", "2"},
       // Wide enough for its largest value, 10000000.
-      {gui->iter_lbl, gui->iter_, "Iterations", "10000", "9", "4", "1", "", "1", "2"},
-      {gui->IC_lbl, gui->IC_, "IC", "AIC", "4", "3", "1", "w", "2", "2"},
+      {probe().iter_lbl, probe().iter_, "Iterations", "10000", "9", "4", "1", "", "1", "2"},
+      {probe().IC_lbl, probe().IC_, "IC", "AIC", "4", "3", "1", "w", "2", "2"},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(caption(r.caption), r.caption_text);
@@ -129,8 +129,8 @@ TEST_F(ParametersPanelTest, BuildsTheFieldsWithTheirCaptionsTextsAndCells) {
     EXPECT_EQ(at["-ipadx"], r.ipadx) << r.caption_text;
     EXPECT_EQ(at["-ipady"], r.ipady) << r.caption_text;
   }
-  EXPECT_EQ(interp().call({"winfo", "parent", gui->alfa.path()}), ".input_box.inner.parameters");
-  EXPECT_EQ(interp().call({"winfo", "parent", gui->IC_.path()}), ".models_box.inner.models");
+  EXPECT_EQ(interp().call({"winfo", "parent", probe().alfa.path()}), ".input_box.inner.parameters");
+  EXPECT_EQ(interp().call({"winfo", "parent", probe().IC_.path()}), ".models_box.inner.models");
 
   for (const std::string frame : {".input_box.inner.parameters", ".models_box.inner.models"}) {
     const std::string title = interp().call({frame, "cget", "-labelwidget"});
@@ -160,9 +160,9 @@ TEST_F(ParametersPanelTest, BuildsTheModelListAndTheSwitchWithTheStartSelection)
   EXPECT_EQ(at["-padx"], "5 0");
   EXPECT_EQ(at["-pady"], "5");
 
-  EXPECT_EQ(gui->NormCheck.cget("-text"), "Normalize");
-  EXPECT_EQ(interp().get_var(gui->NormCheck.cget("-variable")), "0");
-  at = grid_options(gui->NormCheck);
+  EXPECT_EQ(probe().NormCheck.cget("-text"), "Normalize");
+  EXPECT_EQ(interp().get_var(probe().NormCheck.cget("-variable")), "0");
+  at = grid_options(probe().NormCheck);
   EXPECT_EQ(at["-row"], "3");
   EXPECT_EQ(at["-column"], "2");
   EXPECT_EQ(at["-sticky"], "w");
@@ -171,42 +171,42 @@ TEST_F(ParametersPanelTest, BuildsTheModelListAndTheSwitchWithTheStartSelection)
 }
 
 TEST_F(ParametersPanelTest, AFaultInsideTheCheckRefusesTheEditAndKeepsValidationOn) {
-  const auto command = tk::split_list(interp(), gui->alfa.cget("-validatecommand"));
+  const auto command = tk::split_list(interp(), probe().alfa.cget("-validatecommand"));
   ASSERT_EQ(command.size(), 3u);
   EXPECT_EQ(interp().call({command[0], "0.5"}), "0") << "the occasion is missing";
-  EXPECT_EQ(gui->alfa.cget("-validate"), "all");
-  gui->alfa.call({"insert", 0, "9"});
-  EXPECT_EQ(text(gui->alfa), "0.05");
+  EXPECT_EQ(probe().alfa.cget("-validate"), "all");
+  probe().alfa.call({"insert", 0, "9"});
+  EXPECT_EQ(text(probe().alfa), "0.05");
 }
 
 TEST_F(ParametersPanelTest, TraversalRunsThroughThePanelInOrderAndNeverReachesInputOrRun) {
   load_a_file();  // RUN enabled, so only its own setting keeps it out
   map_window();
   std::vector<std::string> order;
-  std::string at = gui->alfa.path();
+  std::string at = probe().alfa.path();
   for (int i = 0; i < 50; ++i) {
     order.push_back(at);
     at = interp().call({"tk_focusNext", at});
-    if (at == gui->alfa.path()) break;
+    if (at == probe().alfa.path()) break;
   }
-  ASSERT_EQ(at, gui->alfa.path()) << "the traversal comes back to Alpha";
+  ASSERT_EQ(at, probe().alfa.path()) << "the traversal comes back to Alpha";
   ASSERT_GE(order.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 6),
-            (std::vector<std::string>{gui->alfa.path(), gui->alfaM.path(), gui->iter_.path(), kList,
-                                      gui->IC_.path(), gui->NormCheck.path()}));
+            (std::vector<std::string>{probe().alfa.path(), probe().alfaM.path(), probe().iter_.path(), kList,
+                                      probe().IC_.path(), probe().NormCheck.path()}));
   for (const std::string& w : order) {
-    EXPECT_NE(w, gui->input_button.path());
-    EXPECT_NE(w, gui->run_button.path());
+    EXPECT_NE(w, probe().input_button.path());
+    EXPECT_NE(w, probe().run_button.path());
   }
 }
 
 TEST_F(ParametersPanelTest, APlainClickOnDoubleSelectsItAlone) {
   map_window();
-  gui->pb.grid_show();
+  probe().pb.grid_show();
   click_item(5);
   EXPECT_EQ(flags(), (std::vector<std::string>{"0", "0", "0", "0", "0", "1", "0", "0"}));
   EXPECT_EQ(interp().call({kList, "curselection"}), "5");
-  EXPECT_FALSE(gui->pb.is_gridded());
+  EXPECT_FALSE(probe().pb.is_gridded());
 }
 
 TEST_F(ParametersPanelTest, ControlClicksAddAndRemoveItems) {
@@ -224,9 +224,9 @@ TEST_F(ParametersPanelTest, ControlClicksAddAndRemoveItems) {
 TEST_F(ParametersPanelTest, SelectingTextInAFieldLeavesTheListAlone) {
   map_window();
   click_item(6);  // a selection of the user's, then text selected elsewhere
-  gui->alfa.call({"selection", "range", 0, "end"});
+  probe().alfa.call({"selection", "range", 0, "end"});
   settle();
-  gui->IC_.call({"selection", "range", 0, 2});
+  probe().IC_.call({"selection", "range", 0, 2});
   settle();
   EXPECT_EQ(interp().call({kList, "curselection"}), "6");
   EXPECT_EQ(flags(), (std::vector<std::string>{"0", "0", "0", "0", "0", "0", "1", "0"}));
@@ -234,33 +234,33 @@ TEST_F(ParametersPanelTest, SelectingTextInAFieldLeavesTheListAlone) {
 
 TEST_F(ParametersPanelTest, NormalizeStoresOneWhenOnAndZeroWhenOff) {
   map_window();
-  gui->pb.grid_show();
-  click(gui->NormCheck.path(), 5, 5);
-  EXPECT_EQ(gui->dic.at("-normalize"), "1");
-  EXPECT_FALSE(gui->pb.is_gridded());
-  click(gui->NormCheck.path(), 5, 5);
-  EXPECT_EQ(gui->dic.at("-normalize"), "0");
-  EXPECT_EQ(interp().get_var(gui->NormCheck.cget("-variable")), "0");
+  probe().pb.grid_show();
+  click(probe().NormCheck.path(), 5, 5);
+  EXPECT_EQ(probe().dic.at("-normalize"), "1");
+  EXPECT_FALSE(probe().pb.is_gridded());
+  click(probe().NormCheck.path(), 5, 5);
+  EXPECT_EQ(probe().dic.at("-normalize"), "0");
+  EXPECT_EQ(interp().get_var(probe().NormCheck.cget("-variable")), "0");
 }
 
 TEST_F(ParametersKeyboardTest, DeletingTheWholeAlphaLeavesItEmptyWithRunOffUntilAValueIsTyped) {
   load_a_file();
-  delete_range(gui->alfa, "0", "end");
-  EXPECT_EQ(text(gui->alfa), "");
-  EXPECT_EQ(caption(gui->alfa_lbl), "Alpha");
+  delete_range(probe().alfa, "0", "end");
+  EXPECT_EQ(text(probe().alfa), "");
+  EXPECT_EQ(caption(probe().alfa_lbl), "Alpha");
   EXPECT_FALSE(run_enabled());
-  EXPECT_EQ(gui->dic.at("-SL"), "0.05") << "nothing is stored until the field holds a value";
+  EXPECT_EQ(probe().dic.at("-SL"), "0.05") << "nothing is stored until the field holds a value";
 
-  key(gui->alfa.path(), "Tab");
+  key(probe().alfa.path(), "Tab");
   settle();
-  EXPECT_EQ(caption(gui->alfa_lbl), "Alpha should be number between 0 and 1");
-  EXPECT_EQ(style(gui->alfa_lbl), "Red.TLabel");
+  EXPECT_EQ(caption(probe().alfa_lbl), "Alpha should be number between 0 and 1");
+  EXPECT_EQ(style(probe().alfa_lbl), "Red.TLabel");
   EXPECT_FALSE(run_enabled()) << "entering Model's Alpha does not turn RUN on over an empty Alpha";
 
-  type(gui->alfa, {"1"});
-  EXPECT_EQ(caption(gui->alfa_lbl), "Alpha");
+  type(probe().alfa, {"1"});
+  EXPECT_EQ(caption(probe().alfa_lbl), "Alpha");
   EXPECT_TRUE(run_enabled());
-  EXPECT_EQ(gui->dic.at("-SL"), "1");
+  EXPECT_EQ(probe().dic.at("-SL"), "1");
 }
 
 // Typing a value as people type it, over the whole selected text or at its
@@ -284,38 +284,38 @@ TEST_F(ParametersKeyboardTest, ValuesTypedKeyByKeyGoThroughTheirBeginnings) {
   const std::string bad_alpha = "Alpha should be number between 0 and 1";
   const std::string bad_iter = "Must be an integer between 1 and 1E7";
   const Sequence sequences[] = {
-      {&gui->alfa, &gui->alfa_lbl, true,
+      {&probe().alfa, &probe().alfa_lbl, true,
        {{"0", "0", true, alpha}, {"period", "0.", false, alpha}, {"0", "0.0", true, alpha},
         {"1", "0.01", true, alpha}, {"Tab", "0.01", true, alpha}},
        "-SL", "0.01"},
-      {&gui->alfa, &gui->alfa_lbl, true,
+      {&probe().alfa, &probe().alfa_lbl, true,
        {{"0", "0", true, alpha}, {"period", "0.", false, alpha}, {"5", "0.5", true, alpha}},
        "-SL", "0.5"},
-      {&gui->alfa, &gui->alfa_lbl, true,
+      {&probe().alfa, &probe().alfa_lbl, true,
        {{"1", "1", true, alpha}, {"period", "1.", false, alpha}, {"0", "1.0", true, alpha},
         {"5", "1.0", false, bad_alpha}},
        "-SL", "1.0"},
       // Left on a beginning: the message, RUN off, the last value kept.
-      {&gui->alfa, &gui->alfa_lbl, true,
+      {&probe().alfa, &probe().alfa_lbl, true,
        {{"0", "0", true, alpha}, {"period", "0.", false, alpha}, {"Tab", "0.", false, bad_alpha}},
        "-SL", "0"},
       // What no typing can make a value: refused at the key.
-      {&gui->alfa, &gui->alfa_lbl, true,
+      {&probe().alfa, &probe().alfa_lbl, true,
        {{"2", "", false, bad_alpha}, {"a", "", false, bad_alpha}, {"0", "0", true, alpha},
         {"period", "0.", false, alpha}, {"5", "0.5", true, alpha}, {"period", "0.5", false, bad_alpha}},
        "-SL", "0.5"},
-      {&gui->alfaM, &gui->alfaM_lbl, true,
+      {&probe().alfaM, &probe().alfaM_lbl, true,
        {{"0", "0", true, alpha_m}, {"period", "0.", false, alpha_m}, {"0", "0.0", true, alpha_m},
         {"1", "0.01", true, alpha_m}},
        "-SLmodel", "0.01"},
-      {&gui->iter_, &gui->iter_lbl, true,
+      {&probe().iter_, &probe().iter_lbl, true,
        {{"5", "5", true, iter}, {"0", "50", true, iter}, {"0", "500", true, iter}},
        "-numiter", "500"},
-      {&gui->iter_, &gui->iter_lbl, false,
+      {&probe().iter_, &probe().iter_lbl, false,
        {{"End", "500", true, iter}, {"BackSpace", "50", true, iter}, {"BackSpace", "5", true, iter},
         {"BackSpace", "", false, iter}, {"0", "", false, bad_iter}, {"Tab", "", false, bad_iter}},
        "-numiter", "5"},
-      {&gui->IC_, &gui->IC_lbl, true,
+      {&probe().IC_, &probe().IC_lbl, true,
        {{"b", "b", false, ic}, {"i", "bi", false, ic}, {"c", "bic", true, ic}, {"Tab", "bic", true, ic}},
        "-IC", "BIC"},
   };
@@ -333,198 +333,198 @@ TEST_F(ParametersKeyboardTest, ValuesTypedKeyByKeyGoThroughTheirBeginnings) {
       EXPECT_EQ(run_enabled(), step.run) << where;
       EXPECT_EQ(caption(*seq.label), step.caption) << where;
     }
-    EXPECT_EQ(gui->dic.at(seq.option), seq.stored) << seq.option;
+    EXPECT_EQ(probe().dic.at(seq.option), seq.stored) << seq.option;
     // The next sequence starts from a value.
     interp().set_var(seq.field->cget("-textvariable"), seq.stored);
   }
 }
 
 TEST_F(ParametersKeyboardTest, ALoadLeavesRunOffWhileANumberFieldHoldsNoValue) {
-  type(gui->alfaM, {"End", "BackSpace", "BackSpace"});
-  EXPECT_EQ(text(gui->alfaM), "0.");
+  type(probe().alfaM, {"End", "BackSpace", "BackSpace"});
+  EXPECT_EQ(text(probe().alfaM), "0.");
   choose("/nonexistent/folder/notes.md");
-  EXPECT_TRUE(gui->input.isfile);
+  EXPECT_TRUE(probe().input.isfile);
   EXPECT_FALSE(run_enabled());
-  type(gui->alfaM, {"2"});
+  type(probe().alfaM, {"2"});
   EXPECT_TRUE(run_enabled());
-  EXPECT_EQ(gui->dic.at("-SLmodel"), "0.2");
+  EXPECT_EQ(probe().dic.at("-SLmodel"), "0.2");
 }
 
 TEST_F(ParametersKeyboardTest, AlphaEditsKeepTheTextANumberBetweenZeroAndOne) {
   load_a_file();
-  gui->pb.grid_show();
-  type(gui->alfa, {"End", "BackSpace"});
-  EXPECT_EQ(text(gui->alfa), "0.0");
-  EXPECT_EQ(gui->dic.at("-SL"), "0.0");
-  EXPECT_FALSE(gui->pb.is_gridded());
+  probe().pb.grid_show();
+  type(probe().alfa, {"End", "BackSpace"});
+  EXPECT_EQ(text(probe().alfa), "0.0");
+  EXPECT_EQ(probe().dic.at("-SL"), "0.0");
+  EXPECT_FALSE(probe().pb.is_gridded());
 
-  key(gui->alfa.path(), "BackSpace");  // leaves 0., the beginning of a value
-  EXPECT_EQ(text(gui->alfa), "0.");
-  EXPECT_EQ(style(gui->alfa_lbl), "TLabel");
+  key(probe().alfa.path(), "BackSpace");  // leaves 0., the beginning of a value
+  EXPECT_EQ(text(probe().alfa), "0.");
+  EXPECT_EQ(style(probe().alfa_lbl), "TLabel");
   EXPECT_FALSE(run_enabled());
-  EXPECT_EQ(gui->dic.at("-SL"), "0.0");
+  EXPECT_EQ(probe().dic.at("-SL"), "0.0");
 
-  delete_range(gui->alfa, "1", "end");  // the point and the digits at once
-  EXPECT_EQ(text(gui->alfa), "0");
-  EXPECT_EQ(caption(gui->alfa_lbl), "Alpha");
-  EXPECT_EQ(gui->dic.at("-SL"), "0");
+  delete_range(probe().alfa, "1", "end");  // the point and the digits at once
+  EXPECT_EQ(text(probe().alfa), "0");
+  EXPECT_EQ(caption(probe().alfa_lbl), "Alpha");
+  EXPECT_EQ(probe().dic.at("-SL"), "0");
 
-  type(gui->alfa, {"1"});  // 01 is no value's beginning
-  EXPECT_EQ(text(gui->alfa), "0");
-  type(gui->alfa, {"Home"});
-  paste(gui->alfa, "1.");
-  EXPECT_EQ(text(gui->alfa), "1.0");
-  EXPECT_EQ(gui->dic.at("-SL"), "1.0");
-  EXPECT_EQ(style(gui->alfa_lbl), "TLabel");
+  type(probe().alfa, {"1"});  // 01 is no value's beginning
+  EXPECT_EQ(text(probe().alfa), "0");
+  type(probe().alfa, {"Home"});
+  paste(probe().alfa, "1.");
+  EXPECT_EQ(text(probe().alfa), "1.0");
+  EXPECT_EQ(probe().dic.at("-SL"), "1.0");
+  EXPECT_EQ(style(probe().alfa_lbl), "TLabel");
 
-  delete_range(gui->alfa, "1", "end");
-  EXPECT_EQ(text(gui->alfa), "1");
-  type(gui->alfa, {"period", "5"});
-  EXPECT_EQ(text(gui->alfa), "1.");
-  EXPECT_EQ(caption(gui->alfa_lbl), "Alpha should be number between 0 and 1");
+  delete_range(probe().alfa, "1", "end");
+  EXPECT_EQ(text(probe().alfa), "1");
+  type(probe().alfa, {"period", "5"});
+  EXPECT_EQ(text(probe().alfa), "1.");
+  EXPECT_EQ(caption(probe().alfa_lbl), "Alpha should be number between 0 and 1");
   EXPECT_FALSE(run_enabled()) << "1. is no value yet";
 }
 
 TEST_F(ParametersKeyboardTest, TwoInFrontOfAlphaIsRefusedAndTurnsRunOff) {
   load_a_file();
-  type(gui->alfaM, {"Home", "2"});
-  EXPECT_EQ(text(gui->alfaM), "0.05");
-  EXPECT_EQ(caption(gui->alfaM_lbl), "Alpha should be number between 0 and 1");
-  EXPECT_EQ(style(gui->alfaM_lbl), "Red.TLabel");
+  type(probe().alfaM, {"Home", "2"});
+  EXPECT_EQ(text(probe().alfaM), "0.05");
+  EXPECT_EQ(caption(probe().alfaM_lbl), "Alpha should be number between 0 and 1");
+  EXPECT_EQ(style(probe().alfaM_lbl), "Red.TLabel");
   EXPECT_FALSE(run_enabled());
   // Typing over the whole selected text: the deletion, then the 5, which
   // no value begins with.
-  gui->alfaM.call({"selection", "range", 0, "end"});
-  key(gui->alfaM.path(), "5");
-  EXPECT_EQ(text(gui->alfaM), "");
-  EXPECT_EQ(gui->dic.at("-SLmodel"), "0.05");
+  probe().alfaM.call({"selection", "range", 0, "end"});
+  key(probe().alfaM.path(), "5");
+  EXPECT_EQ(text(probe().alfaM), "");
+  EXPECT_EQ(probe().dic.at("-SLmodel"), "0.05");
 }
 
 TEST_F(ParametersKeyboardTest, ATypedAlphaIsStoredExactlyAsTyped) {
-  type(gui->alfa, {"End", "0"});
-  type(gui->alfaM, {"End", "BackSpace", "1"});
-  EXPECT_EQ(gui->dic.at("-SL"), "0.050");
-  EXPECT_EQ(gui->dic.at("-SLmodel"), "0.01");
+  type(probe().alfa, {"End", "0"});
+  type(probe().alfaM, {"End", "BackSpace", "1"});
+  EXPECT_EQ(probe().dic.at("-SL"), "0.050");
+  EXPECT_EQ(probe().dic.at("-SLmodel"), "0.01");
   // The other options keep their start values and their order.
   std::vector<std::string> keys;
-  for (const auto& [k, v] : gui->dic) keys.push_back(k);
+  for (const auto& [k, v] : probe().dic) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"-SL", "-SLmodel", "-numiter", "-IC", "-normalize",
                                             "-rdistrib", "-zeros"}));
-  EXPECT_EQ(gui->dic.at("-numiter"), "10000");
+  EXPECT_EQ(probe().dic.at("-numiter"), "10000");
 }
 
 TEST_F(ParametersKeyboardTest, IterationsTakesWholeNumbersUpToTenMillion) {
   load_a_file();
-  type(gui->iter_, {"Home"});
-  gui->iter_.call({"selection", "range", 0, "end"});
-  key(gui->iter_.path(), "5");
-  EXPECT_EQ(text(gui->iter_), "5");
-  EXPECT_EQ(gui->dic.at("-numiter"), "5");
+  type(probe().iter_, {"Home"});
+  probe().iter_.call({"selection", "range", 0, "end"});
+  key(probe().iter_.path(), "5");
+  EXPECT_EQ(text(probe().iter_), "5");
+  EXPECT_EQ(probe().dic.at("-numiter"), "5");
 
-  type(gui->iter_, {"Home", "1", "0", "0", "0"});
-  delete_range(gui->iter_, "4", "end");
-  EXPECT_EQ(text(gui->iter_), "1000");
-  type(gui->iter_, {"End", "0"});
-  EXPECT_EQ(text(gui->iter_), "10000");
-  type(gui->iter_, {"End", "0", "0", "0"});
-  EXPECT_EQ(text(gui->iter_), "10000000");
-  EXPECT_EQ(gui->dic.at("-numiter"), "10000000");
+  type(probe().iter_, {"Home", "1", "0", "0", "0"});
+  delete_range(probe().iter_, "4", "end");
+  EXPECT_EQ(text(probe().iter_), "1000");
+  type(probe().iter_, {"End", "0"});
+  EXPECT_EQ(text(probe().iter_), "10000");
+  type(probe().iter_, {"End", "0", "0", "0"});
+  EXPECT_EQ(text(probe().iter_), "10000000");
+  EXPECT_EQ(probe().dic.at("-numiter"), "10000000");
   settle();
-  EXPECT_EQ(gui->iter_.call({"xview"}), "0.0 1.0") << "the largest value shows whole";
-  EXPECT_EQ(style(gui->iter_lbl), "TLabel");
+  EXPECT_EQ(probe().iter_.call({"xview"}), "0.0 1.0") << "the largest value shows whole";
+  EXPECT_EQ(style(probe().iter_lbl), "TLabel");
   EXPECT_TRUE(run_enabled());
 
-  key(gui->iter_.path(), "0");  // one digit more
-  EXPECT_EQ(text(gui->iter_), "10000000");
-  EXPECT_EQ(caption(gui->iter_lbl), "Must be an integer between 1 and 1E7");
-  EXPECT_EQ(style(gui->iter_lbl), "Red.TLabel");
+  key(probe().iter_.path(), "0");  // one digit more
+  EXPECT_EQ(text(probe().iter_), "10000000");
+  EXPECT_EQ(caption(probe().iter_lbl), "Must be an integer between 1 and 1E7");
+  EXPECT_EQ(style(probe().iter_lbl), "Red.TLabel");
   EXPECT_FALSE(run_enabled());
 
-  type(gui->iter_, {"Home", "0"});  // a leading zero
-  EXPECT_EQ(text(gui->iter_), "10000000");
-  EXPECT_EQ(caption(gui->iter_lbl), "Must be an integer between 1 and 1E7");
+  type(probe().iter_, {"Home", "0"});  // a leading zero
+  EXPECT_EQ(text(probe().iter_), "10000000");
+  EXPECT_EQ(caption(probe().iter_lbl), "Must be an integer between 1 and 1E7");
 
-  paste(gui->iter_, std::string(1000, '9'));
-  EXPECT_EQ(text(gui->iter_), "10000000");
-  EXPECT_EQ(gui->dic.at("-numiter"), "10000000");
+  paste(probe().iter_, std::string(1000, '9'));
+  EXPECT_EQ(text(probe().iter_), "10000000");
+  EXPECT_EQ(probe().dic.at("-numiter"), "10000000");
 
-  delete_range(gui->iter_, "0", "end");  // an empty field: no value, RUN off
-  EXPECT_EQ(text(gui->iter_), "");
-  EXPECT_EQ(style(gui->iter_lbl), "TLabel");
+  delete_range(probe().iter_, "0", "end");  // an empty field: no value, RUN off
+  EXPECT_EQ(text(probe().iter_), "");
+  EXPECT_EQ(style(probe().iter_lbl), "TLabel");
   EXPECT_FALSE(run_enabled());
-  EXPECT_EQ(gui->dic.at("-numiter"), "10000000");
+  EXPECT_EQ(probe().dic.at("-numiter"), "10000000");
 }
 
 TEST_F(ParametersKeyboardTest, ICKeepsThreeCharactersAndReportsAWrongWordOnLeaving) {
   load_a_file();
-  type(gui->IC_, {"End", "b"});
-  EXPECT_EQ(text(gui->IC_), "AIC");
-  EXPECT_EQ(caption(gui->IC_lbl), "AIC or KIC or BIC");
-  EXPECT_EQ(style(gui->IC_lbl), "Red.TLabel");
+  type(probe().IC_, {"End", "b"});
+  EXPECT_EQ(text(probe().IC_), "AIC");
+  EXPECT_EQ(caption(probe().IC_lbl), "AIC or KIC or BIC");
+  EXPECT_EQ(style(probe().IC_lbl), "Red.TLabel");
 
-  delete_range(gui->IC_, "0", "end");  // IC may be emptied
-  EXPECT_EQ(text(gui->IC_), "");
-  EXPECT_EQ(gui->dic.at("-IC"), "");
-  EXPECT_EQ(caption(gui->IC_lbl), "IC");
-  type(gui->IC_, {"b", "i", "c"});
-  EXPECT_EQ(text(gui->IC_), "bic");
-  EXPECT_EQ(gui->dic.at("-IC"), "BIC");
+  delete_range(probe().IC_, "0", "end");  // IC may be emptied
+  EXPECT_EQ(text(probe().IC_), "");
+  EXPECT_EQ(probe().dic.at("-IC"), "");
+  EXPECT_EQ(caption(probe().IC_lbl), "IC");
+  type(probe().IC_, {"b", "i", "c"});
+  EXPECT_EQ(text(probe().IC_), "bic");
+  EXPECT_EQ(probe().dic.at("-IC"), "BIC");
   EXPECT_TRUE(run_enabled());
 
-  type(gui->IC_, {"BackSpace", "x"});
-  EXPECT_EQ(gui->dic.at("-IC"), "BIX");
-  EXPECT_EQ(caption(gui->IC_lbl), "IC") << "a wrong word shows only on leaving";
-  key(gui->IC_.path(), "Return");
+  type(probe().IC_, {"BackSpace", "x"});
+  EXPECT_EQ(probe().dic.at("-IC"), "BIX");
+  EXPECT_EQ(caption(probe().IC_lbl), "IC") << "a wrong word shows only on leaving";
+  key(probe().IC_.path(), "Return");
   settle();
-  EXPECT_EQ(caption(gui->IC_lbl), "AIC or KIC or BIC");
-  EXPECT_EQ(style(gui->IC_lbl), "Red.TLabel");
+  EXPECT_EQ(caption(probe().IC_lbl), "AIC or KIC or BIC");
+  EXPECT_EQ(style(probe().IC_lbl), "Red.TLabel");
   EXPECT_FALSE(run_enabled());
 
-  ASSERT_TRUE(take_focus(gui->IC_.path()));  // entering again
-  EXPECT_EQ(caption(gui->IC_lbl), "IC");
-  EXPECT_EQ(style(gui->IC_lbl), "TLabel");
+  ASSERT_TRUE(take_focus(probe().IC_.path()));  // entering again
+  EXPECT_EQ(caption(probe().IC_lbl), "IC");
+  EXPECT_EQ(style(probe().IC_lbl), "TLabel");
   EXPECT_FALSE(run_enabled());
 
-  ASSERT_TRUE(take_focus(gui->alfa.path()));  // merely entering Alpha
+  ASSERT_TRUE(take_focus(probe().alfa.path()));  // merely entering Alpha
   EXPECT_TRUE(run_enabled());
-  EXPECT_EQ(gui->dic.at("-IC"), "BIX");
+  EXPECT_EQ(probe().dic.at("-IC"), "BIX");
 }
 
 TEST_F(ParametersKeyboardTest, ICCountsACharacterAboveTheBasicPlaneAsOne) {
   const std::string wide = "\U0001D538";  // MATHEMATICAL DOUBLE-STRUCK CAPITAL A
-  delete_range(gui->IC_, "0", "end");
-  paste(gui->IC_, wide + wide + wide);
-  EXPECT_EQ(gui->dic.at("-IC"), wide + wide + wide);
-  paste(gui->IC_, wide);
-  EXPECT_EQ(gui->dic.at("-IC"), wide + wide + wide);
-  EXPECT_EQ(caption(gui->IC_lbl), "AIC or KIC or BIC");
+  delete_range(probe().IC_, "0", "end");
+  paste(probe().IC_, wide + wide + wide);
+  EXPECT_EQ(probe().dic.at("-IC"), wide + wide + wide);
+  paste(probe().IC_, wide);
+  EXPECT_EQ(probe().dic.at("-IC"), wide + wide + wide);
+  EXPECT_EQ(caption(probe().IC_lbl), "AIC or KIC or BIC");
 }
 
 TEST_F(ParametersKeyboardTest, BeforeAnyFileNothingTypedChangesRun) {
   ASSERT_FALSE(run_enabled());
-  type(gui->alfa, {"End", "0"});                // valid
-  delete_range(gui->alfaM, "0", "end");         // refused, invalid
-  type(gui->iter_, {"End", "0", "0", "0", "0"});  // refused past the bound
-  type(gui->IC_, {"End", "BackSpace", "Return"});  // a wrong word, then leaving
+  type(probe().alfa, {"End", "0"});                // valid
+  delete_range(probe().alfaM, "0", "end");         // refused, invalid
+  type(probe().iter_, {"End", "0", "0", "0", "0"});  // refused past the bound
+  type(probe().IC_, {"End", "BackSpace", "Return"});  // a wrong word, then leaving
   settle();
-  EXPECT_EQ(caption(gui->IC_lbl), "AIC or KIC or BIC");
+  EXPECT_EQ(caption(probe().IC_lbl), "AIC or KIC or BIC");
   EXPECT_FALSE(run_enabled());
 }
 
 TEST_F(ParametersKeyboardTest, ReturnMovesOnLikeTabAndDoesNothingElse) {
   load_a_file();
-  type(gui->alfa, {"Return"});
-  EXPECT_EQ(interp().call({"focus", "-lastfor", "."}), gui->alfaM.path());
-  type(gui->iter_, {"Return"});
+  type(probe().alfa, {"Return"});
+  EXPECT_EQ(interp().call({"focus", "-lastfor", "."}), probe().alfaM.path());
+  type(probe().iter_, {"Return"});
   EXPECT_EQ(interp().call({"focus", "-lastfor", "."}), kList);
-  type(gui->IC_, {"Return"});
-  EXPECT_EQ(interp().call({"focus", "-lastfor", "."}), gui->NormCheck.path());
+  type(probe().IC_, {"Return"});
+  EXPECT_EQ(interp().call({"focus", "-lastfor", "."}), probe().NormCheck.path());
   settle();
-  EXPECT_EQ(text(gui->alfa), "0.05");
-  EXPECT_EQ(text(gui->iter_), "10000");
-  EXPECT_EQ(text(gui->IC_), "AIC");
+  EXPECT_EQ(text(probe().alfa), "0.05");
+  EXPECT_EQ(text(probe().iter_), "10000");
+  EXPECT_EQ(text(probe().IC_), "AIC");
   EXPECT_EQ(desktop->chooser_calls, 1) << "only the load above pressed INPUT";
-  EXPECT_EQ(gui->dic.at("-normalize"), "0");
+  EXPECT_EQ(probe().dic.at("-normalize"), "0");
 }
 
 // Families chosen by keyboard alone: after each key, the selection and the
@@ -560,7 +560,7 @@ TEST_F(ParametersKeyboardTest, TheKeyboardChoosesChoiceAndDoubleAlone) {
   };
   map_window();
   ASSERT_TRUE(take_focus(kList));
-  gui->pb.grid_show();
+  probe().pb.grid_show();
   for (const Step& step : steps) {
     const std::size_t dash = step.key.find('-');
     const std::string keysym = dash == std::string::npos ? step.key : step.key.substr(dash + 1);
@@ -570,28 +570,28 @@ TEST_F(ParametersKeyboardTest, TheKeyboardChoosesChoiceAndDoubleAlone) {
     EXPECT_EQ(interp().call({kList, "curselection"}), step.selection) << "after " << step.key;
     EXPECT_EQ(flags(), step.flags) << "after " << step.key;
   }
-  EXPECT_FALSE(gui->pb.is_gridded()) << "a change by keyboard is a change like a click";
+  EXPECT_FALSE(probe().pb.is_gridded()) << "a change by keyboard is a change like a click";
 }
 
 TEST_F(ParametersKeyboardTest, RunSendsTheSettingsAsTheyWereEntered) {
   TempFolder folder{"velutra-panel"};
   folder.script("Velutra_v1.2.2_U",
                 "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$(dirname \"$0\")/args\"");
-  gui->engine_folder = folder.path();
+  probe().set_engine_folder(folder.path());
   std::ostringstream console;
-  gui->console = &console;
+  probe().set_console(console);
   load_a_file();
 
-  type(gui->alfa, {"End", "0"});
-  type(gui->iter_, {"Home"});
-  gui->iter_.call({"selection", "range", 0, "end"});
-  for (const char* k : {"5", "1", "0", "0", "0", "0"}) key(gui->iter_.path(), k);
-  delete_range(gui->IC_, "0", "end");
-  type(gui->IC_, {"b", "i", "c"});
+  type(probe().alfa, {"End", "0"});
+  type(probe().iter_, {"Home"});
+  probe().iter_.call({"selection", "range", 0, "end"});
+  for (const char* k : {"5", "1", "0", "0", "0", "0"}) key(probe().iter_.path(), k);
+  delete_range(probe().IC_, "0", "end");
+  type(probe().IC_, {"b", "i", "c"});
   click_item(5);
-  click(gui->NormCheck.path(), 5, 5);
+  click(probe().NormCheck.path(), 5, 5);
   ASSERT_TRUE(run_enabled());
-  interp().call({gui->run_button.path(), "invoke"});
+  interp().call({probe().run_button.path(), "invoke"});
   settle();
 
   std::string expected;

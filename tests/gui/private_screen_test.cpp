@@ -78,9 +78,10 @@ struct WindowOn {
 // areas, their spacing and the bar.
 std::vector<std::pair<std::string, int>> layout_sizes(WindowOn& w) {
   GUI& gui = *w.gui;
-  gui.frame_borde4.grid_show();
-  gui.pb.grid_show();
-  w.until([&] { return w.winfo("viewable", gui.pb.path()) == 1 && w.winfo("width", ".") > 1; });
+  GuiProbe probe(gui);
+  probe.frame_borde4.grid_show();
+  probe.pb.grid_show();
+  w.until([&] { return w.winfo("viewable", probe.pb.path()) == 1 && w.winfo("width", ".") > 1; });
   gui.interp.update_idletasks();
   const auto x = [&](const std::string& p) { return w.winfo("rootx", p) - w.winfo("rootx", "."); };
   const auto y = [&](const std::string& p) { return w.winfo("rooty", p) - w.winfo("rooty", "."); };
@@ -93,8 +94,8 @@ std::vector<std::pair<std::string, int>> layout_sizes(WindowOn& w) {
     return y(outer) + height(outer) - y(inner) - height(inner);
   };
   const std::string input = ".input_box", models = ".models_box", table = ".frame_borde3",
-                    results = ".frame_borde4", strip = ".container5", run = gui.run_button.path(),
-                    bar = gui.pb.path(), button = gui.input_button.path(),
+                    results = ".frame_borde4", strip = ".container5", run = probe.run_button.path(),
+                    bar = probe.pb.path(), button = probe.input_button.path(),
                     parameters = ".input_box.inner.parameters";
   const int row0_bottom = std::max(y(input) + height(input), y(models) + height(models));
   return {
@@ -168,21 +169,22 @@ TEST(PrivateScreen, OnASmallScreenTheWindowFitsAndRunStaysInSight) {
   ASSERT_FALSE(small.name.empty()) << "Xvfb did not start";
   WindowOn w(small);
   GUI& gui = *w.gui;
+  GuiProbe probe(gui);
   TempFolder folder;
   folder.write("VLT_Results/VTSummary_m.txt.out", "a summary\n");
-  gui.engine_folder = folder.path();
+  probe.set_engine_folder(folder.path());
   std::ostringstream console;
-  gui.console = &console;
-  gui.input.filename = "m.txt";
+  probe.set_console(console);
+  probe.name_input_file("m.txt");
   gui.show_results(folder / "engine", "");
-  ASSERT_TRUE(w.until([&] { return w.winfo("viewable", gui.run_button.path()) == 1; }));
+  ASSERT_TRUE(w.until([&] { return w.winfo("viewable", probe.run_button.path()) == 1; }));
   // More than the screen holds at this size.
   ASSERT_GT(w.winfo("reqheight", "."), 600 - 80);
 
   gui.interp.call({"wm", "geometry", ".", "790x520+0+0"});
   ASSERT_TRUE(w.until([&] { return w.winfo("height", ".") == 520; })) << w.winfo("height", ".");
   gui.interp.update_idletasks();
-  const std::string run = gui.run_button.path();
+  const std::string run = probe.run_button.path();
   EXPECT_LE(w.winfo("rooty", run) + w.winfo("height", run), w.winfo("rooty", ".") + 520);
   EXPECT_EQ(w.winfo("height", run), w.winfo("reqheight", run));
   EXPECT_GT(w.winfo("height", ".frame_borde4"), 100);
@@ -207,18 +209,19 @@ TEST(PrivateScreen, OnSmallScreensEveryAreaIsWholeInsideTheWindow) {
     for (const std::string& file : files) {
       WindowOn w(screen);
       GUI& gui = *w.gui;
+      GuiProbe probe(gui);
       std::ostringstream console;
-      gui.console = &console;
-      gui.engine_folder = folder.path();
+      probe.set_console(console);
+      probe.set_engine_folder(folder.path());
       w.desktop->choices.push_back(file);
       gui.open();
-      ASSERT_TRUE(gui.table1) << file;
+      ASSERT_TRUE(probe.table1) << file;
       const bool grid_file = file.ends_with(".txt");
-      const std::string name = gui.input.filename;
+      const std::string name = probe.input.filename;
       folder.write("VLT_Results/VTSummary_" + name + ".out", "the file\nthe verdict\n" + std::string(60, 'x') + "\n");
       gui.show_results(folder / "engine", "");
       const std::string where = std::string(size) + ", " + name;
-      ASSERT_TRUE(w.until([&] { return w.winfo("viewable", gui.run_button.path()) == 1; })) << where;
+      ASSERT_TRUE(w.until([&] { return w.winfo("viewable", probe.run_button.path()) == 1; })) << where;
       gui.interp.update_idletasks();
 
       const int screen_w = w.winfo("screenwidth", "."), screen_h = w.winfo("screenheight", ".");
@@ -226,12 +229,12 @@ TEST(PrivateScreen, OnSmallScreensEveryAreaIsWholeInsideTheWindow) {
       const int right = left + w.winfo("width", "."), bottom = top + w.winfo("height", ".");
       EXPECT_LE(right, screen_w) << where;
       EXPECT_LE(bottom, screen_h) << where;
-      const tk::Widget& table = gui.table1->widget();
+      const tk::Widget& table = probe.table1->widget();
       const std::string table_bar = gui.interp.call({"grid", "slaves", table.path(), "-row", 0, "-column", 1});
       EXPECT_EQ(table_bar.empty(), !grid_file) << where << ": the grid scrolls, the short list fits";
       for (const std::string& path : {std::string(".input_box"), std::string(".models_box"),
                                       std::string(".frame_borde3"), std::string(".frame_borde4"), table.path(),
-                                      table_bar, gui.run_button.path(), gui.resultado_widget.path(),
+                                      table_bar, probe.run_button.path(), probe.resultado_widget.path(),
                                       std::string(".frame_borde4.inner.y_scroll")}) {
         if (path.empty()) continue;  // a table that fits shows no scrollbar
         const int x = w.winfo("rootx", path), y = w.winfo("rooty", path);
@@ -242,7 +245,7 @@ TEST(PrivateScreen, OnSmallScreensEveryAreaIsWholeInsideTheWindow) {
         EXPECT_GT(w.winfo("height", path), 10) << where << ": " << path;
       }
       // Nothing is squeezed below what it needs but the two that scroll.
-      for (const std::string& path : {std::string(".models_box"), gui.run_button.path(), std::string(".input_box")}) {
+      for (const std::string& path : {std::string(".models_box"), probe.run_button.path(), std::string(".input_box")}) {
         EXPECT_EQ(w.winfo("width", path), w.winfo("reqwidth", path)) << where << ": " << path;
         EXPECT_EQ(w.winfo("height", path), w.winfo("reqheight", path)) << where << ": " << path;
       }
@@ -284,14 +287,14 @@ TEST(PrivateScreen, DuringARunTheWindowRepaintsAnswersPingsAndClosesOnRequest) {
   TempFolder folder;
   WindowOn w(screen);
   GUI& gui = *w.gui;
+  GuiProbe probe(gui);
   std::ostringstream console;
-  gui.console = &console;
-  gui.engine_folder = folder.path();
-  gui.input.filename = "m1.txt";
-  gui.input.isfile = true;
-  gui.set_run_enabled(true);
+  probe.set_console(console);
+  probe.set_engine_folder(folder.path());
+  probe.hold_loaded_file("./", "m1.txt");
+  probe.set_run_enabled(true);
   folder.script("Velutra_v1.2.2_U", "echo $$ > \"$(dirname \"$0\")/pid\"; echo 'progress 0.5'; exec sleep 60");
-  ASSERT_TRUE(w.until([&] { return w.winfo("viewable", gui.run_button.path()) == 1; }));
+  ASSERT_TRUE(w.until([&] { return w.winfo("viewable", probe.run_button.path()) == 1; }));
 
   Display* other = XOpenDisplay(screen.name.c_str());
   ASSERT_NE(other, nullptr);
@@ -315,7 +318,7 @@ TEST(PrivateScreen, DuringARunTheWindowRepaintsAnswersPingsAndClosesOnRequest) {
   bool repainted = false, ping_answered = false;
   Clock::time_point close_sent{};
   const tk::Command watch = gui.interp.command([&](const tk::Args&) {
-    const std::string bar = gui.pb.path();
+    const std::string bar = probe.pb.path();
     // The bar's colour, "green", as Tk makes it.
     const std::vector<std::string> rgb = tk::split_list(gui.interp, gui.interp.call({"winfo", "rgb", ".", "green"}));
     const unsigned long green = ((std::stoul(rgb[0]) >> 8) << 16) | ((std::stoul(rgb[1]) >> 8) << 8) | (std::stoul(rgb[2]) >> 8);
@@ -323,7 +326,7 @@ TEST(PrivateScreen, DuringARunTheWindowRepaintsAnswersPingsAndClosesOnRequest) {
       return pixels_of(other, green, w.winfo("rootx", bar), w.winfo("rooty", bar), w.winfo("width", bar),
                        w.winfo("height", bar));
     };
-    w.until([&] { return gui.pb.cget("-value") == "60.0"; }, std::chrono::milliseconds(2000));
+    w.until([&] { return probe.pb.cget("-value") == "60.0"; }, std::chrono::milliseconds(2000));
     w.until([] { return false; }, std::chrono::milliseconds(200));
     green_before = bar_green();
     // Another window covers the whole screen, then goes.
@@ -394,7 +397,8 @@ TEST(PrivateScreen, DuringALargeLoadTheWindowAnswersAndEscapeOrClosingEndsIt) {
   text = {};
   WindowOn w(screen);
   GUI& gui = *w.gui;
-  ASSERT_TRUE(w.until([&] { return w.winfo("viewable", gui.run_button.path()) == 1; }));
+  GuiProbe probe(gui);
+  ASSERT_TRUE(w.until([&] { return w.winfo("viewable", probe.run_button.path()) == 1; }));
   Display* other = XOpenDisplay(screen.name.c_str());
   ASSERT_NE(other, nullptr);
   const Window root = DefaultRootWindow(other), frame = w.wrapper(other);
@@ -404,7 +408,7 @@ TEST(PrivateScreen, DuringALargeLoadTheWindowAnswersAndEscapeOrClosingEndsIt) {
   bool loading = false, escaped_while_loading = false, input_greyed = false;
   const tk::Command escape = gui.interp.command([&](const tk::Args&) {
     escaped_while_loading = loading;
-    input_greyed = gui.input_button.instate("disabled");
+    input_greyed = probe.input_button.instate("disabled");
     gui.interp.call({"event", "generate", ".", "<KeyPress>", "-keysym", "Escape"});
     return std::string();
   });
@@ -415,9 +419,9 @@ TEST(PrivateScreen, DuringALargeLoadTheWindowAnswersAndEscapeOrClosingEndsIt) {
   loading = false;
   EXPECT_TRUE(escaped_while_loading);
   EXPECT_TRUE(input_greyed) << "INPUT does nothing while a file loads";
-  EXPECT_FALSE(gui.input_button.instate("disabled"));
-  EXPECT_FALSE(gui.table1);
-  EXPECT_EQ(gui.input.filename, "");
+  EXPECT_FALSE(probe.input_button.instate("disabled"));
+  EXPECT_FALSE(probe.table1);
+  EXPECT_EQ(probe.input.filename, "");
   EXPECT_TRUE(w.desktop->errors.empty());
   EXPECT_FALSE(w.desktop->exit_status);
 
@@ -427,19 +431,27 @@ TEST(PrivateScreen, DuringALargeLoadTheWindowAnswersAndEscapeOrClosingEndsIt) {
     send_protocol(other, frame, "_NET_WM_PING");
     return std::string();
   });
-  const tk::Command look_and_close = gui.interp.command([&](const tk::Args&) {
+  // Looks for the answer every few milliseconds (on a loaded machine it may
+  // take a while to come); once it has come, or the load is over, asks the
+  // window to close.
+  tk::Command look_and_close;
+  look_and_close = gui.interp.command([&](const tk::Args&) {
     XEvent event;
     while (XCheckTypedEvent(other, ClientMessage, &event)) {
       if (event.xclient.window == root && static_cast<Atom>(event.xclient.data.l[0]) == ping) {
         ping_answered_while_loading = loading;
       }
     }
+    if (loading && !ping_answered_while_loading) {
+      gui.interp.call({"after", 10, look_and_close});
+      return std::string();
+    }
     closed_while_loading = loading;
     send_protocol(other, frame, "WM_DELETE_WINDOW");
     return std::string();
   });
   gui.interp.call({"after", 0, send_ping});
-  gui.interp.call({"after", 60, look_and_close});
+  gui.interp.call({"after", 10, look_and_close});
   w.desktop->choices.push_back(file);
   loading = true;
   gui.open();
@@ -448,7 +460,7 @@ TEST(PrivateScreen, DuringALargeLoadTheWindowAnswersAndEscapeOrClosingEndsIt) {
   EXPECT_TRUE(ping_answered_while_loading);
   EXPECT_TRUE(closed_while_loading);
   EXPECT_EQ(w.desktop->exit_status, 0) << "the close request ends the program";
-  EXPECT_FALSE(gui.table1);
+  EXPECT_FALSE(probe.table1);
 }
 
 }  // namespace

@@ -26,9 +26,10 @@ struct Window {
     auto fake = std::make_unique<FakeDesktop>();
     gui = std::make_unique<GUI>(std::move(fake));
     before.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", before.c_str(), 1);
-    gui->engine_folder = folder.path();
-    gui->console = &console;
-    gui->input.filename = "m.txt";
+    GuiProbe probe(*gui);
+    probe.set_engine_folder(folder.path());
+    probe.set_console(console);
+    probe.name_input_file("m.txt");
     folder.write("VLT_Results/VTSummary_m.txt.out", "a summary\n");
     gui->show_results(folder / "engine", "");
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gui_fixture.hpp"
+#include "helpers/held_to_permissions.hpp"
 #include "helpers/temp_folder.hpp"
 
 namespace velutra::testing {
@@ -34,14 +35,12 @@ class PaneFixture : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    gui->engine_folder = folder.path();
-    gui->console = &console;
-    gui->input.path = folder.path() + "/";
-    gui->input.filename = "mates.txt";
-    gui->input.isfile = true;
-    gui->set_run_enabled(true);
+    probe().set_engine_folder(folder.path());
+    probe().set_console(console);
+    probe().hold_loaded_file(folder.path() + "/", "mates.txt");
+    probe().set_run_enabled(true);
   }
-  std::string pane() { return gui->resultado_widget.call({"get", "1.0", "end-1c"}); }
+  std::string pane() { return probe().resultado_widget.call({"get", "1.0", "end-1c"}); }
   std::string summary_name() const { return "VTSummary_mates.txt.out"; }
   // An engine that writes `summary` (and a figure and a workbook) where the
   // window reads them, as an engine that does not report does.
@@ -54,13 +53,13 @@ class PaneFixture : public GuiTest {
                   "echo workbook > \"$dir/VLT_Results/VTTables_$4.xlsx\"\n");
   }
   void press_run() {
-    interp().call({gui->run_button.path(), "invoke"});
+    interp().call({probe().run_button.path(), "invoke"});
     settle();
   }
   // The first fraction of the pane's vertical and horizontal views.
-  double yview() { return std::stod(tk::split_list(interp(), gui->resultado_widget.call({"yview"}))[0]); }
-  double xview() { return std::stod(tk::split_list(interp(), gui->resultado_widget.call({"xview"}))[0]); }
-  std::string top_line() { return gui->resultado_widget.call({"index", "@0,0"}); }
+  double yview() { return std::stod(tk::split_list(interp(), probe().resultado_widget.call({"yview"}))[0]); }
+  double xview() { return std::stod(tk::split_list(interp(), probe().resultado_widget.call({"xview"}))[0]); }
+  std::string top_line() { return probe().resultado_widget.call({"index", "@0,0"}); }
 
   TempFolder folder;
   std::ostringstream console;
@@ -74,10 +73,10 @@ class ResultsPaneKeyboardTest : public PaneFixture {
     PaneFixture::SetUp();
     write_engine(long_summary("Summary of mates.txt"));
     press_run();
-    ASSERT_TRUE(wait_until([&] { return interp().call({"winfo", "viewable", gui->resultado_widget.path()}) == "1"; }));
+    ASSERT_TRUE(wait_until([&] { return interp().call({"winfo", "viewable", probe().resultado_widget.path()}) == "1"; }));
   }
   void key(const std::string& keysym, int state = 0) {
-    const std::string pane = gui->resultado_widget.path();
+    const std::string pane = probe().resultado_widget.path();
     ASSERT_TRUE(take_focus(pane));
     interp().call({"event", "generate", pane, "<KeyPress>", "-keysym", keysym, "-state", state});
     interp().call({"event", "generate", pane, "<KeyRelease>", "-keysym", keysym, "-state", state});
@@ -90,7 +89,7 @@ TEST_F(ResultsPaneKeyboardTest, NothingTypedPastedCutOrDeletedChangesThePane) {
   ASSERT_NE(shown.find("Verdict line"), std::string::npos);
   interp().call({"clipboard", "clear"});
   interp().call({"clipboard", "append", "pasted text"});
-  const std::string pane_path = gui->resultado_widget.path();
+  const std::string pane_path = probe().resultado_widget.path();
   struct Key {
     const char* keysym;
     int state;
@@ -103,9 +102,9 @@ TEST_F(ResultsPaneKeyboardTest, NothingTypedPastedCutOrDeletedChangesThePane) {
   for (const Key& k : keys) {
     // With and without a selection: Delete and Control-X act on one.
     for (const bool selected : {false, true}) {
-      if (selected) gui->resultado_widget.call({"tag", "add", "sel", "5.1", "6.4"});
-      else gui->resultado_widget.call({"tag", "remove", "sel", "1.0", "end"});
-      gui->resultado_widget.call({"mark", "set", "insert", "5.3"});
+      if (selected) probe().resultado_widget.call({"tag", "add", "sel", "5.1", "6.4"});
+      else probe().resultado_widget.call({"tag", "remove", "sel", "1.0", "end"});
+      probe().resultado_widget.call({"mark", "set", "insert", "5.3"});
       key(k.keysym, k.state);
       EXPECT_EQ(pane(), shown) << k.keysym << " state " << k.state << (selected ? " with a selection" : "");
     }
@@ -118,34 +117,34 @@ TEST_F(ResultsPaneKeyboardTest, NothingTypedPastedCutOrDeletedChangesThePane) {
 
   // Control-A selects everything and Control-C copies it.
   key("a", ControlMask);
-  ASSERT_NE(gui->resultado_widget.call({"tag", "ranges", "sel"}), "") << "Control-A";
-  EXPECT_EQ(gui->resultado_widget.call({"get", "sel.first", "sel.last"}), shown + "\n");
+  ASSERT_NE(probe().resultado_widget.call({"tag", "ranges", "sel"}), "") << "Control-A";
+  EXPECT_EQ(probe().resultado_widget.call({"get", "sel.first", "sel.last"}), shown + "\n");
   key("c", ControlMask);
   EXPECT_EQ(interp().call({"clipboard", "get"}), shown + "\n");
   // Shift with an arrow extends a selection from the insertion point.
-  gui->resultado_widget.call({"tag", "remove", "sel", "1.0", "end"});
-  gui->resultado_widget.call({"mark", "set", "insert", "3.1"});
+  probe().resultado_widget.call({"tag", "remove", "sel", "1.0", "end"});
+  probe().resultado_widget.call({"mark", "set", "insert", "3.1"});
   key("Right", ShiftMask);
   key("Right", ShiftMask);
-  ASSERT_NE(gui->resultado_widget.call({"tag", "ranges", "sel"}), "") << "Shift-Right";
-  EXPECT_EQ(gui->resultado_widget.call({"get", "sel.first", "sel.last"}), "Su");
+  ASSERT_NE(probe().resultado_widget.call({"tag", "ranges", "sel"}), "") << "Shift-Right";
+  EXPECT_EQ(probe().resultado_widget.call({"get", "sel.first", "sel.last"}), "Su");
   // A double click selects a word, a triple click its line.
-  gui->resultado_widget.call({"see", "3.0"});
+  probe().resultado_widget.call({"see", "3.0"});
   settle();
-  const std::vector<std::string> box = tk::split_list(interp(), gui->resultado_widget.call({"bbox", "3.3"}));
+  const std::vector<std::string> box = tk::split_list(interp(), probe().resultado_widget.call({"bbox", "3.3"}));
   ASSERT_EQ(box.size(), 4u);
   for (int click = 1; click <= 3; ++click) {
     interp().call({"event", "generate", pane_path, "<ButtonPress-1>", "-x", box[0], "-y", box[1]});
     interp().call({"event", "generate", pane_path, "<ButtonRelease-1>", "-x", box[0], "-y", box[1]});
   }
   settle();
-  ASSERT_NE(gui->resultado_widget.call({"tag", "ranges", "sel"}), "") << "triple click";
-  EXPECT_EQ(gui->resultado_widget.call({"get", "sel.first", "sel.last"}), " Summary of mates.txt\n");
+  ASSERT_NE(probe().resultado_widget.call({"tag", "ranges", "sel"}), "") << "triple click";
+  EXPECT_EQ(probe().resultado_widget.call({"get", "sel.first", "sel.last"}), " Summary of mates.txt\n");
   EXPECT_EQ(pane(), shown);
 }
 
 TEST_F(ResultsPaneKeyboardTest, TabAndShiftTabLeaveThePane) {
-  const std::string path = gui->resultado_widget.path();
+  const std::string path = probe().resultado_widget.path();
   const std::string next = interp().call({"tk_focusNext", path});
   const std::string previous = interp().call({"tk_focusPrev", path});
   ASSERT_NE(next, path);
@@ -171,15 +170,15 @@ TEST_F(ResultsPaneKeyboardTest, TheMovementKeysAndTheWheelMoveTheView) {
   key("Up");
   EXPECT_EQ(top_line(), "1.0");
   key("End");
-  EXPECT_EQ(std::stod(tk::split_list(interp(), gui->resultado_widget.call({"yview"}))[1]), 1.0);
+  EXPECT_EQ(std::stod(tk::split_list(interp(), probe().resultado_widget.call({"yview"}))[1]), 1.0);
   key("Home");
   EXPECT_EQ(yview(), 0.0);
   key("Right");
   EXPECT_GT(xview(), 0.0);
   key("Left");
   EXPECT_EQ(xview(), 0.0);
-  interp().call({"event", "generate", gui->resultado_widget.path(), "<ButtonPress-5>", "-x", 20, "-y", 20});
-  interp().call({"event", "generate", gui->resultado_widget.path(), "<ButtonRelease-5>", "-x", 20, "-y", 20});
+  interp().call({"event", "generate", probe().resultado_widget.path(), "<ButtonPress-5>", "-x", 20, "-y", 20});
+  interp().call({"event", "generate", probe().resultado_widget.path(), "<ButtonRelease-5>", "-x", 20, "-y", 20});
   settle();
   EXPECT_GT(yview(), 0.0) << "the wheel";
 }
@@ -187,11 +186,11 @@ TEST_F(ResultsPaneKeyboardTest, TheMovementKeysAndTheWheelMoveTheView) {
 TEST_F(ResultsPaneKeyboardTest, ControlSSavesFromThePaneAndFromAField) {
   key("s", ControlMask);
   EXPECT_EQ(desktop->folder_chooser_calls, 1);
-  ASSERT_TRUE(take_focus(gui->alfa.path()));
-  interp().call({"event", "generate", gui->alfa.path(), "<KeyPress>", "-keysym", "S", "-state", ControlMask | LockMask});
+  ASSERT_TRUE(take_focus(probe().alfa.path()));
+  interp().call({"event", "generate", probe().alfa.path(), "<KeyPress>", "-keysym", "S", "-state", ControlMask | LockMask});
   settle();
   EXPECT_EQ(desktop->folder_chooser_calls, 2);
-  EXPECT_EQ(gui->alfa.call({"get"}), "0.05");
+  EXPECT_EQ(probe().alfa.call({"get"}), "0.05");
 }
 
 TEST_F(ResultsPaneKeyboardTest, EachRunIsSeenFromItsNewestBlocksFirstLine) {
@@ -204,7 +203,7 @@ TEST_F(ResultsPaneKeyboardTest, EachRunIsSeenFromItsNewestBlocksFirstLine) {
   ASSERT_EQ(desktop->infos.size(), 2u);
   EXPECT_EQ(top_line(), "1.0");
   EXPECT_EQ(xview(), 0.0);
-  EXPECT_EQ(gui->resultado_widget.call({"get", "3.0", "3.end"}), " Second summary");
+  EXPECT_EQ(probe().resultado_widget.call({"get", "3.0", "3.end"}), " Second summary");
 }
 
 // ---- the menu ----
@@ -237,10 +236,10 @@ class ResultsMenuTest : public PaneFixture {
     bin.write("pid", "");
   }
   std::string menu_state(const std::string& label) {
-    gui->interp.call({gui->pane_menu.path(), "entrycget", label, "-state"});
-    return gui->interp.call({gui->pane_menu.path(), "entrycget", label, "-state"});
+    gui->interp.call({probe().pane_menu.path(), "entrycget", label, "-state"});
+    return gui->interp.call({probe().pane_menu.path(), "entrycget", label, "-state"});
   }
-  void choose_entry(const std::string& label) { interp().call({gui->pane_menu.path(), "invoke", label}); }
+  void choose_entry(const std::string& label) { interp().call({probe().pane_menu.path(), "invoke", label}); }
   std::string results() const { return folder / "VLT_Results"; }
 
   TempFolder bin{"velutra-fake-bin"};
@@ -250,28 +249,28 @@ class ResultsMenuTest : public PaneFixture {
 TEST_F(ResultsMenuTest, ItemsThatNeedARunAreOffBeforeTheFirstRun) {
   // Posting the menu sets its entries; it is unposted at once.
   const auto post = [&] {
-    interp().call({"event", "generate", gui->resultado_widget.path(), "<KeyPress>", "-keysym", "F10", "-state", ShiftMask});
-    interp().call({gui->pane_menu.path(), "unpost"});
+    interp().call({"event", "generate", probe().resultado_widget.path(), "<KeyPress>", "-keysym", "F10", "-state", ShiftMask});
+    interp().call({probe().pane_menu.path(), "unpost"});
   };
-  gui->frame_borde4.grid_show();
+  probe().frame_borde4.grid_show();
   settle();
   post();
   for (const char* label : {"Copy", "Open summary", "Open figure", "Open tables", "Open results folder",
                             "Save results as\xE2\x80\xA6"}) {
-    EXPECT_EQ(interp().call({gui->pane_menu.path(), "entrycget", label, "-state"}), "disabled") << label;
+    EXPECT_EQ(interp().call({probe().pane_menu.path(), "entrycget", label, "-state"}), "disabled") << label;
   }
-  EXPECT_EQ(interp().call({gui->pane_menu.path(), "entrycget", "Select all", "-state"}), "normal");
+  EXPECT_EQ(interp().call({probe().pane_menu.path(), "entrycget", "Select all", "-state"}), "normal");
   write_engine("a summary\n");
   press_run();
   post();
   for (const char* label : {"Open summary", "Open figure", "Open tables", "Open results folder",
                             "Save results as\xE2\x80\xA6"}) {
-    EXPECT_EQ(interp().call({gui->pane_menu.path(), "entrycget", label, "-state"}), "normal") << label;
+    EXPECT_EQ(interp().call({probe().pane_menu.path(), "entrycget", label, "-state"}), "normal") << label;
   }
   // A new input file empties the pane: its runs' files go with it.
   choose("/nonexistent/other.md");
   post();
-  EXPECT_EQ(interp().call({gui->pane_menu.path(), "entrycget", "Open summary", "-state"}), "disabled");
+  EXPECT_EQ(interp().call({probe().pane_menu.path(), "entrycget", "Open summary", "-state"}), "disabled");
 }
 
 TEST_F(ResultsMenuTest, OpenHandsEachFileToXdgOpenDetachedFromTheWindow) {
@@ -360,16 +359,22 @@ TEST_F(ResultsMenuTest, SaveResultsAsCopiesTheRunAndAsksBeforeReplacing) {
                                              "VTTables_mates.txt.xlsx", "notes.txt"}))
       << "no temporary file left";
 
-  // A folder that cannot be written: said, and nothing lost.
+  // A folder that cannot be written: said, and nothing lost. Root is held
+  // to its permissions as anyone is.
   TempFolder locked("velutra-locked");
-  const std::string unwritable = ::geteuid() == 0 ? "/sys" : locked.path();
-  if (::geteuid() != 0) ::chmod(locked.path().c_str(), 0555);
-  desktop->folder_choices.push_back(unwritable);
-  choose_entry("Save results as\xE2\x80\xA6");
+  ::chmod(locked.path().c_str(), 0555);
+  desktop->folder_choices.push_back(locked.path());
+  {
+    const HeldToPermissions held;
+    ASSERT_TRUE(held.ok());
+    choose_entry("Save results as\xE2\x80\xA6");
+  }
   ::chmod(locked.path().c_str(), 0755);
   ASSERT_EQ(desktop->errors.size(), 1u);
-  EXPECT_EQ(desktop->errors[0], "Cannot save the results in " + unwritable +
+  EXPECT_EQ(desktop->errors[0], "Cannot save the results in " + locked.path() +
                                     ": VTTables_mates.txt.xlsx cannot be written there: Permission denied.");
+  EXPECT_TRUE(std::filesystem::is_empty(locked.path()));
+  EXPECT_EQ(folder.read("VLT_Results/VTSummary_mates.txt.out"), "the summary\n");
 }
 
 }  // namespace

@@ -22,11 +22,11 @@ class ResultsTest : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    gui->engine_folder = folder.path();
-    gui->console = &console;
-    gui->input.filename = "mates.txt";
+    probe().set_engine_folder(folder.path());
+    probe().set_console(console);
+    probe().name_input_file("mates.txt");
   }
-  std::string pane() { return gui->resultado_widget.call({"get", "1.0", "end-1c"}); }
+  std::string pane() { return probe().resultado_widget.call({"get", "1.0", "end-1c"}); }
   std::string engine() const { return folder / "Velutra_v1.2.2_U"; }
   std::string summary() const { return folder / "VLT_Results/VTSummary_mates.txt.out"; }
 
@@ -37,7 +37,7 @@ class ResultsTest : public GuiTest {
 TEST_F(ResultsTest, TagsAreConfiguredInOrderSoGreenWinsOverBlack) {
   folder.write("VLT_Results/VTSummary_mates.txt.out", "");
   gui->show_results(engine(), "");
-  const tk::Widget& text = gui->resultado_widget;
+  const tk::Widget& text = probe().resultado_widget;
   EXPECT_EQ(text.call({"tag", "names"}), "sel titulo1 normal subrayado verde");
   EXPECT_EQ(text.call({"tag", "cget", "titulo1", "-font"}), "Purisa 14 bold");
   EXPECT_EQ(text.call({"tag", "cget", "titulo1", "-justify"}), "center");
@@ -61,17 +61,17 @@ TEST_F(ResultsTest, SummaryTextIsShownAsItStands) {
   EXPECT_EQ(pane(), std::string("RESULTS\n\n [exit 7] $env(HOME) {\\\n\n \xF0\x9F\x98\x80 best\n"
                                 " \xC3\xA9t\xC3\xA9 ") +
                         '\0' + "\n");
-  EXPECT_TRUE(gui->frame_borde4.is_gridded());
+  EXPECT_TRUE(probe().frame_borde4.is_gridded());
   EXPECT_EQ(interp().call({"wm", "title", "."}), "VELUTRA_v1.2.2");
 }
 
 TEST_F(ResultsTest, NoSummaryGivesTheConsoleLinesAndTheTitleAlone) {
-  gui->pane_insert("1.0", "earlier block\n", {});
+  probe().pane_insert("1.0", "earlier block\n", {});
   gui->show_results(engine(), "ignored");
   EXPECT_EQ(console.str(), "\xE2\x9A\xA0\xEF\xB8\x8F Summary file not found: " + summary() +
                                "\n\xE2\x9D\x8C ERROR: No se pudo abrir el archivo " + summary() + "\n");
   EXPECT_EQ(pane(), "RESULTS\n\nearlier block\n");
-  EXPECT_TRUE(gui->frame_borde4.is_gridded());
+  EXPECT_TRUE(probe().frame_borde4.is_gridded());
   EXPECT_TRUE(desktop->errors.empty());
 }
 
@@ -100,8 +100,8 @@ TEST_F(ResultsTest, ASummaryThatIsNotARegularFileIsRefusedInABoxAndNothingIsRead
     std::filesystem::create_directories(folder / "VLT_Results");
     c.prepare();
     gui->clear_text();
-    gui->frame_borde4.grid_remove();
-    gui->pane_insert("1.0", "earlier block\n", {});
+    probe().frame_borde4.grid_remove();
+    probe().pane_insert("1.0", "earlier block\n", {});
     console.str("");
     desktop->errors.clear();
 
@@ -111,7 +111,7 @@ TEST_F(ResultsTest, ASummaryThatIsNotARegularFileIsRefusedInABoxAndNothingIsRead
                                                         c.reason + "."})
         << c.name;
     EXPECT_EQ(pane(), "earlier block\n") << c.name;
-    EXPECT_FALSE(gui->frame_borde4.is_gridded()) << c.name;
+    EXPECT_FALSE(probe().frame_borde4.is_gridded()) << c.name;
     EXPECT_EQ(console.str(), "") << c.name;
   }
 }
@@ -124,7 +124,7 @@ TEST_F(ResultsTest, ASummaryThatCannotBeShownWholeIsShownChangedWithANote) {
   huge += "\xC3\xA9 and more";
   folder.write("VLT_Results/VTSummary_mates.txt.out",
                "one\ntwo \xC0\xAF\n" + huge + "\r\nfour\nfive");
-  gui->pane_insert("1.0", "earlier block\n", {});
+  probe().pane_insert("1.0", "earlier block\n", {});
   gui->show_results(engine(), "");
 
   const std::string note =
@@ -134,11 +134,11 @@ TEST_F(ResultsTest, ASummaryThatCannotBeShownWholeIsShownChangedWithANote) {
   const std::string cut = " " + std::string(kMaxSummaryLine - 1, 'x') + "\xE2\x80\xA6";
   EXPECT_EQ(pane(), "RESULTS\n\n" + note + "\n one\n\n two " + replacement + replacement + "\n" + cut +
                         "\n four\n fiveearlier block\n");
-  EXPECT_EQ(gui->resultado_widget.call({"tag", "names", "3.1"}), "normal");
-  EXPECT_EQ(gui->resultado_widget.call({"tag", "names", "6.1"}), "normal verde");
+  EXPECT_EQ(probe().resultado_widget.call({"tag", "names", "3.1"}), "normal");
+  EXPECT_EQ(probe().resultado_widget.call({"tag", "names", "6.1"}), "normal verde");
   // Nothing failed: the console has the one line of a summary found.
   EXPECT_EQ(console.str(), "\xE2\x9C\x85 Summary file found: " + summary() + "\n");
-  EXPECT_TRUE(gui->frame_borde4.is_gridded());
+  EXPECT_TRUE(probe().frame_borde4.is_gridded());
 }
 
 }  // namespace

@@ -30,13 +30,11 @@ class RunTest : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    gui->engine_folder = folder.path();
-    gui->console = &console;
+    probe().set_engine_folder(folder.path());
+    probe().set_console(console);
     // As a loaded input file leaves it.
-    gui->input.path = "/home/u/my data [1]/";
-    gui->input.filename = "m1 $x.txt";
-    gui->input.isfile = true;
-    gui->set_run_enabled(true);
+    probe().hold_loaded_file("/home/u/my data [1]/", "m1 $x.txt");
+    probe().set_run_enabled(true);
   }
 
   std::string engine() const { return folder / "Velutra_v1.2.2_U"; }
@@ -56,13 +54,13 @@ class RunTest : public GuiTest {
   }
 
   void press_run() {
-    interp().call({gui->run_button.path(), "invoke"});
+    interp().call({probe().run_button.path(), "invoke"});
     settle();
   }
 
-  std::string pane() { return gui->resultado_widget.call({"get", "1.0", "end-1c"}); }
+  std::string pane() { return probe().resultado_widget.call({"get", "1.0", "end-1c"}); }
   std::string tags_at(const std::string& index) {
-    return gui->resultado_widget.call({"tag", "names", index});
+    return probe().resultado_widget.call({"tag", "names", index});
   }
 
   TempFolder folder{"velutra [run] $HOME"};
@@ -74,8 +72,8 @@ TEST_F(RunTest, SuccessfulRunsAnnounceThemselvesAndStackTheirSummaries) {
   std::vector<std::string> at_info;
   desktop->on_info = [&](const std::string&) {
     // The box comes after the bar reached 100 and before any result shows.
-    at_info = {gui->pb.is_gridded() ? "bar shown" : "bar hidden", gui->pb.cget("-value"), pane(),
-               gui->frame_borde4.is_gridded() ? "area shown" : "area hidden"};
+    at_info = {probe().pb.is_gridded() ? "bar shown" : "bar hidden", probe().pb.cget("-value"), pane(),
+               probe().frame_borde4.is_gridded() ? "area shown" : "area hidden"};
   };
   press_run();
 
@@ -93,9 +91,9 @@ TEST_F(RunTest, SuccessfulRunsAnnounceThemselvesAndStackTheirSummaries) {
   for (const std::string& a : expected_args) joined += a + '\0';
   EXPECT_EQ(folder.read("args"), joined);
 
-  EXPECT_FALSE(gui->pb.is_gridded());
+  EXPECT_FALSE(probe().pb.is_gridded());
   EXPECT_TRUE(run_enabled());
-  EXPECT_TRUE(gui->frame_borde4.is_gridded());
+  EXPECT_TRUE(probe().frame_borde4.is_gridded());
   EXPECT_EQ(pane(), "RESULTS\n\n Summary of m1\n\n Best model: Choice\n AIC 12.5\n");
   EXPECT_EQ(tags_at("1.0"), "titulo1 subrayado verde");
   EXPECT_EQ(tags_at("2.0"), "titulo1 subrayado verde");
@@ -105,7 +103,7 @@ TEST_F(RunTest, SuccessfulRunsAnnounceThemselvesAndStackTheirSummaries) {
   EXPECT_EQ(tags_at("6.1"), "normal");
 
   // A second run with changed settings goes on top; the first block stays.
-  gui->dic.set("-normalize", "1");
+  probe().set_option("-normalize", "1");
   write_engine("second\n");
   console.str("");
   press_run();
@@ -126,7 +124,7 @@ TEST_F(RunTest, EngineFailureKeepsEarlierResultsAndSwitchesRunOff) {
 
   std::vector<std::string> at_error;
   desktop->on_error = [&](const std::string&) {
-    at_error = {gui->pb.is_gridded() ? "bar shown" : "bar hidden", gui->pb.cget("-value")};
+    at_error = {probe().pb.is_gridded() ? "bar shown" : "bar hidden", probe().pb.cget("-value")};
   };
   struct Case {
     const char* end;
@@ -147,7 +145,7 @@ TEST_F(RunTest, EngineFailureKeepsEarlierResultsAndSwitchesRunOff) {
   for (const Case& c : cases) {
     const char* end = c.end;
     folder.script("Velutra_v1.2.2_U", std::string("echo chatter; echo oops >&2; ") + end);
-    gui->set_run_enabled(true);
+    probe().set_run_enabled(true);
     console.str("");
     desktop->errors.clear();
     press_run();
@@ -156,13 +154,13 @@ TEST_F(RunTest, EngineFailureKeepsEarlierResultsAndSwitchesRunOff) {
     EXPECT_EQ(desktop->errors, std::vector<std::string>{c.box}) << end;
     EXPECT_EQ(console.str(), kEchoOfInitialSettings + c.console) << end;
     EXPECT_EQ(desktop->infos.size(), 1u) << end;
-    EXPECT_FALSE(gui->pb.is_gridded()) << end;
+    EXPECT_FALSE(probe().pb.is_gridded()) << end;
     EXPECT_FALSE(run_enabled()) << end;
-    EXPECT_TRUE(gui->frame_borde4.is_gridded()) << end;
+    EXPECT_TRUE(probe().frame_borde4.is_gridded()) << end;
     EXPECT_EQ(pane(), "RESULTS\n\n earlier\n\n") << end;
   }
-  EXPECT_EQ(gui->input.filename, "m1 $x.txt");
-  EXPECT_TRUE(gui->input.isfile);
+  EXPECT_EQ(probe().input.filename, "m1 $x.txt");
+  EXPECT_TRUE(probe().input.isfile);
 }
 
 TEST_F(RunTest, EngineThatCannotStartIsNamedOnTheConsoleAndInTheBox) {
@@ -182,7 +180,7 @@ TEST_F(RunTest, EngineThatCannotStartIsNamedOnTheConsoleAndInTheBox) {
   };
   for (const Case& c : cases) {
     c.prepare();
-    gui->set_run_enabled(true);
+    probe().set_run_enabled(true);
     console.str("");
     desktop->errors.clear();
     std::string console_at_box;
@@ -201,8 +199,8 @@ TEST_F(RunTest, EngineThatCannotStartIsNamedOnTheConsoleAndInTheBox) {
         << c.name;
     EXPECT_TRUE(desktop->infos.empty()) << c.name;
     EXPECT_FALSE(run_enabled()) << c.name;
-    EXPECT_FALSE(gui->pb.is_gridded()) << c.name;
-    EXPECT_FALSE(gui->frame_borde4.is_gridded()) << c.name;
+    EXPECT_FALSE(probe().pb.is_gridded()) << c.name;
+    EXPECT_FALSE(probe().frame_borde4.is_gridded()) << c.name;
   }
 }
 
@@ -216,7 +214,7 @@ TEST_F(RunTest, SuccessWithoutASummaryStillShowsTheTitleAndSwitchesRunOn) {
   EXPECT_EQ(desktop->infos, std::vector<std::string>{"Velutra finished!"});
   EXPECT_TRUE(desktop->errors.empty());
   EXPECT_EQ(pane(), "RESULTS\n\n");
-  EXPECT_TRUE(gui->frame_borde4.is_gridded());
+  EXPECT_TRUE(probe().frame_borde4.is_gridded());
   EXPECT_TRUE(run_enabled());
 }
 
@@ -269,38 +267,38 @@ TEST_F(LongRunTest, TheBarFollowsTheEnginesProgressAndUserInputDoesNothing) {
                 "mkdir -p \"$dir/VLT_Results\"; echo done > \"$dir/VLT_Results/VTSummary_$4.out\"; exit 0");
   std::vector<std::string> bar;
   std::vector<bool> greyed;
-  const auto look = [&] { bar.push_back(gui->pb.cget("-value")); };
+  const auto look = [&] { bar.push_back(probe().pb.cget("-value")); };
   at(500, [&] {
     look();
-    for (const tk::Widget* w : {&gui->input_button, &gui->run_button, &gui->alfa, &gui->alfaM, &gui->iter_, &gui->IC_}) {
+    for (const tk::Widget* w : {&probe().input_button, &probe().run_button, &probe().alfa, &probe().alfaM, &probe().iter_, &probe().IC_}) {
       greyed.push_back(w->instate("disabled"));
     }
     greyed.push_back(interp().call({".models_box.inner.models.list", "cget", "-state"}) == "disabled");
     // A click on INPUT, Control-O, typing into Alpha, and RUN itself.
-    interp().call({"event", "generate", gui->input_button.path(), "<ButtonPress-1>", "-x", 5, "-y", 5});
-    interp().call({"event", "generate", gui->input_button.path(), "<ButtonRelease-1>", "-x", 5, "-y", 5});
-    interp().call({"focus", "-force", gui->alfa.path()});
-    interp().call({"event", "generate", gui->alfa.path(), "<KeyPress>", "-keysym", "o", "-state", 4});
-    interp().call({"event", "generate", gui->alfa.path(), "<KeyPress>", "-keysym", "9"});
-    interp().call({gui->run_button.path(), "invoke"});
-    interp().call({"event", "generate", gui->alfa.path(), "<KeyPress>", "-keysym", "F5"});
+    interp().call({"event", "generate", probe().input_button.path(), "<ButtonPress-1>", "-x", 5, "-y", 5});
+    interp().call({"event", "generate", probe().input_button.path(), "<ButtonRelease-1>", "-x", 5, "-y", 5});
+    interp().call({"focus", "-force", probe().alfa.path()});
+    interp().call({"event", "generate", probe().alfa.path(), "<KeyPress>", "-keysym", "o", "-state", 4});
+    interp().call({"event", "generate", probe().alfa.path(), "<KeyPress>", "-keysym", "9"});
+    interp().call({probe().run_button.path(), "invoke"});
+    interp().call({"event", "generate", probe().alfa.path(), "<KeyPress>", "-keysym", "F5"});
   });
   at(1300, look);
   std::string at_info;
-  desktop->on_info = [&](const std::string&) { at_info = gui->pb.cget("-value"); };
+  desktop->on_info = [&](const std::string&) { at_info = probe().pb.cget("-value"); };
   press_run();
 
   EXPECT_EQ(bar, (std::vector<std::string>{"50.0", "75.0"})) << "the engine's whole run, never back";
   EXPECT_EQ(at_info, "100") << "and to its end";
   EXPECT_EQ(greyed, std::vector<bool>(7, true));
   EXPECT_EQ(desktop->chooser_calls, 0);
-  EXPECT_EQ(gui->alfa.call({"get"}), "0.05");
+  EXPECT_EQ(probe().alfa.call({"get"}), "0.05");
   EXPECT_EQ(desktop->infos, std::vector<std::string>{"Velutra finished!"}) << "one run only";
   EXPECT_EQ(pane(), "RESULTS\n\n done\n\n");
   EXPECT_TRUE(run_enabled());
-  EXPECT_FALSE(gui->running());
-  EXPECT_FALSE(gui->input_button.instate("disabled"));
-  EXPECT_FALSE(gui->alfa.instate("disabled"));
+  EXPECT_FALSE(probe().running());
+  EXPECT_FALSE(probe().input_button.instate("disabled"));
+  EXPECT_FALSE(probe().alfa.instate("disabled"));
   EXPECT_EQ(interp().call({".models_box.inner.models.list", "cget", "-state"}), "normal");
 }
 
@@ -320,13 +318,13 @@ TEST_F(LongRunTest, EscapeCancelsTheRunWithoutABoxAndLeavesRunOn) {
        "echo $$ > \"$dir/pid\"; trap '' TERM; sleep 30 & echo $! > \"$dir/left\"; wait; wait",
        std::chrono::milliseconds(2000), std::chrono::milliseconds(4500)},
   };
-  gui->pane_insert("1.0", "RESULTS\n\n earlier\n", {});
-  gui->frame_borde4.grid_show();
+  probe().pane_insert("1.0", "RESULTS\n\n earlier\n", {});
+  probe().frame_borde4.grid_show();
   for (const Case& c : cases) {
     folder.write("pid", "");
     folder.write("left", "");
     folder.script("Velutra_v1.2.2_U", std::string("dir=$(dirname \"$0\")\n") + c.engine);
-    gui->set_run_enabled(true);
+    probe().set_run_enabled(true);
     console.str("");
     Clock::time_point escape{};
     at(400, [&] {
@@ -348,9 +346,9 @@ TEST_F(LongRunTest, EscapeCancelsTheRunWithoutABoxAndLeavesRunOn) {
     EXPECT_TRUE(desktop->infos.empty()) << c.name;
     EXPECT_FALSE(desktop->exit_status) << c.name;
     EXPECT_TRUE(run_enabled()) << c.name;
-    EXPECT_FALSE(gui->pb.is_gridded()) << c.name;
-    EXPECT_TRUE(gui->time_left.is_gridded()) << c.name;
-    EXPECT_EQ(gui->time_left.cget("-text"), "Run cancelled") << c.name;
+    EXPECT_FALSE(probe().pb.is_gridded()) << c.name;
+    EXPECT_TRUE(probe().time_left.is_gridded()) << c.name;
+    EXPECT_EQ(probe().time_left.cget("-text"), "Run cancelled") << c.name;
     EXPECT_EQ(pane(), "RESULTS\n\n earlier\n") << c.name;
   }
 }
@@ -392,7 +390,7 @@ TEST_F(LongRunTest, TheFailureBoxAddsOnlyWhatTheEngineLastSaid) {
   for (const Case& c : cases) {
     folder.write("said", c.standard_error);
     folder.script("Velutra_v1.2.2_U", "cat \"$(dirname \"$0\")/said\" >&2; exit 1");
-    gui->set_run_enabled(true);
+    probe().set_run_enabled(true);
     desktop->errors.clear();
     press_run();
     EXPECT_EQ(desktop->errors, std::vector<std::string>{c.box}) << c.name;

@@ -25,9 +25,9 @@ class ShortcutsKeyboardTest : public GuiTest {
     GuiTest::SetUp();
     // An engine that counts its runs.
     folder.script("Velutra_v1.2.2_U", "echo run >> \"$(dirname \"$0\")/runs\"");
-    gui->engine_folder = folder.path();
-    gui->console = &console;
-    ASSERT_TRUE(wait_until([&] { return interp().call({"winfo", "viewable", gui->alfa.path()}) == "1"; }));
+    probe().set_engine_folder(folder.path());
+    probe().set_console(console);
+    ASSERT_TRUE(wait_until([&] { return interp().call({"winfo", "viewable", probe().alfa.path()}) == "1"; }));
   }
 
   // A key press and release with modifiers (Xlib's state bits), sent to the
@@ -51,13 +51,13 @@ class ShortcutsKeyboardTest : public GuiTest {
 };
 
 TEST_F(ShortcutsKeyboardTest, TheButtonsUnderlineTheirKeyAndStillTakeNoFocus) {
-  EXPECT_EQ(gui->input_button.cget("-underline"), "0");
-  EXPECT_EQ(gui->run_button.cget("-underline"), "0");
-  EXPECT_EQ(gui->input_button.cget("-takefocus"), "0");
-  EXPECT_EQ(gui->run_button.cget("-takefocus"), "0");
+  EXPECT_EQ(probe().input_button.cget("-underline"), "0");
+  EXPECT_EQ(probe().run_button.cget("-underline"), "0");
+  EXPECT_EQ(probe().input_button.cget("-takefocus"), "0");
+  EXPECT_EQ(probe().run_button.cget("-takefocus"), "0");
   // Tab still goes round the fields only.
-  press(gui->IC_.path(), "Tab", 0);
-  EXPECT_EQ(interp().call({"focus"}), gui->NormCheck.path());
+  press(probe().IC_.path(), "Tab", 0);
+  EXPECT_EQ(interp().call({"focus"}), probe().NormCheck.path());
 }
 
 TEST_F(ShortcutsKeyboardTest, ControlOAndAltIPressInputFromAnyWidget) {
@@ -68,27 +68,27 @@ TEST_F(ShortcutsKeyboardTest, ControlOAndAltIPressInputFromAnyWidget) {
   };
   const std::string list = ".models_box.inner.models.list";
   const Case cases[] = {
-      {gui->alfa.path(), "o", ControlMask},
-      {gui->iter_.path(), "O", ControlMask | LockMask},  // with Caps Lock on
+      {probe().alfa.path(), "o", ControlMask},
+      {probe().iter_.path(), "O", ControlMask | LockMask},  // with Caps Lock on
       {list, "o", ControlMask},
-      {gui->NormCheck.path(), "i", Mod1Mask},
-      {gui->IC_.path(), "I", Mod1Mask | ShiftMask},
+      {probe().NormCheck.path(), "i", Mod1Mask},
+      {probe().IC_.path(), "I", Mod1Mask | ShiftMask},
       // The results pane is a text, whose own Control-O would add a line.
-      {gui->resultado_widget.path(), "o", ControlMask},
+      {probe().resultado_widget.path(), "o", ControlMask},
   };
-  gui->frame_borde4.grid_show();
-  gui->pane_insert("1.0", "RESULTS", {});
+  probe().frame_borde4.grid_show();
+  probe().pane_insert("1.0", "RESULTS", {});
   int expected = 0;
   for (const Case& c : cases) {
     press(c.focus, c.keysym, c.state);
     EXPECT_EQ(desktop->chooser_calls, ++expected) << c.focus << " " << c.keysym;
   }
   // Nothing was typed anywhere.
-  EXPECT_EQ(gui->alfa.call({"get"}), "0.05");
-  EXPECT_EQ(gui->iter_.call({"get"}), "10000");
-  EXPECT_EQ(gui->IC_.call({"get"}), "AIC");
-  EXPECT_EQ(gui->dic.at("-normalize"), "0");
-  EXPECT_EQ(gui->resultado_widget.call({"get", "1.0", "end-1c"}), "RESULTS");
+  EXPECT_EQ(probe().alfa.call({"get"}), "0.05");
+  EXPECT_EQ(probe().iter_.call({"get"}), "10000");
+  EXPECT_EQ(probe().IC_.call({"get"}), "AIC");
+  EXPECT_EQ(probe().dic.at("-normalize"), "0");
+  EXPECT_EQ(probe().resultado_widget.call({"get", "1.0", "end-1c"}), "RESULTS");
 }
 
 TEST_F(ShortcutsKeyboardTest, ControlRF5AndAltRPressRunOnlyWhileItIsEnabled) {
@@ -99,7 +99,7 @@ TEST_F(ShortcutsKeyboardTest, ControlRF5AndAltRPressRunOnlyWhileItIsEnabled) {
   const Case keys[] = {{"r", ControlMask}, {"R", ControlMask | LockMask}, {"F5", 0}, {"r", Mod1Mask}};
 
   // No file: RUN is off and the keys do nothing.
-  for (const Case& k : keys) press(gui->alfa.path(), k.keysym, k.state);
+  for (const Case& k : keys) press(probe().alfa.path(), k.keysym, k.state);
   EXPECT_EQ(runs(), 0);
   EXPECT_TRUE(desktop->errors.empty());
 
@@ -107,9 +107,9 @@ TEST_F(ShortcutsKeyboardTest, ControlRF5AndAltRPressRunOnlyWhileItIsEnabled) {
   ASSERT_TRUE(run_enabled());
   int expected = 0;
   for (const Case& k : keys) {
-    press(gui->alfa.path(), k.keysym, k.state);
+    press(probe().alfa.path(), k.keysym, k.state);
     EXPECT_EQ(runs(), ++expected) << k.keysym;
-    EXPECT_EQ(gui->alfa.call({"get"}), "0.05") << k.keysym;
+    EXPECT_EQ(probe().alfa.call({"get"}), "0.05") << k.keysym;
   }
   EXPECT_EQ(desktop->infos.size(), std::size(keys));
 }

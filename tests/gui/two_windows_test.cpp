@@ -26,21 +26,19 @@ class TwoWindowsTest : public GuiTest {
     std::filesystem::create_directories(folder / "theirs");
     std::filesystem::copy_file(std::string(VELUTRA_EXAMPLES) + "/wing_pattern.txt", folder / "ours/mates.txt");
     std::filesystem::copy_file(std::string(VELUTRA_EXAMPLES) + "/../bench/table_10x10.txt", folder / "theirs/mates.txt");
-    gui->engine_folder = folder.path();
-    gui->console = &console;
-    gui->input.path = folder / "ours/";
-    gui->input.filename = "mates.txt";
-    gui->input.isfile = true;
-    gui->dic.set("-numiter", "1000");
-    gui->set_run_enabled(true);
+    probe().set_engine_folder(folder.path());
+    probe().set_console(console);
+    probe().hold_loaded_file(folder / "ours/", "mates.txt");
+    probe().set_option("-numiter", "1000");
+    probe().set_run_enabled(true);
   }
   // The other window's run: the same engine, the same results folder.
   void other_window_runs() {
     const EngineRun run = run_engine_process(contract::engine_arguments(
-        folder / "real_engine", folder / "theirs/", "mates.txt", gui->dic, gui->modeltypes));
+        folder / "real_engine", folder / "theirs/", "mates.txt", probe().dic, probe().modeltypes));
     ASSERT_TRUE(run.succeeded());
   }
-  std::string first_line() { return gui->resultado_widget.call({"get", "3.0", "3.end"}); }
+  std::string first_line() { return probe().resultado_widget.call({"get", "3.0", "3.end"}); }
 
   TempFolder folder;
   std::ostringstream console;
@@ -50,7 +48,7 @@ TEST_F(TwoWindowsTest, TheOtherWindowsRunAfterOursEndedDoesNotReplaceWhatWeShow)
   folder.script("Velutra_v1.2.2_U", "exec \"$(dirname \"$0\")/real_engine\" \"$@\"");
   // The other window's run ends while our "Velutra finished!" box is open.
   desktop->on_info = [&](const std::string&) { other_window_runs(); };
-  interp().call({gui->run_button.path(), "invoke"});
+  interp().call({probe().run_button.path(), "invoke"});
   settle();
   ASSERT_EQ(desktop->infos, std::vector<std::string>{"Velutra finished!"});
   EXPECT_EQ(first_line(), " mates.txt: 69 matings, 3 x 3 types");
@@ -64,14 +62,14 @@ TEST_F(TwoWindowsTest, AnOtherWindowsSummaryInPlaceOfOursIsReportedNotShown) {
   folder.script("Velutra_v1.2.2_U",
                 "dir=$(dirname \"$0\")\n\"$dir/real_engine\" \"$@\" || exit\n"
                 "\"$dir/real_engine\" -path \"$dir/theirs/\" -input mates.txt -numiter 1000 > /dev/null");
-  gui->pane_insert("1.0", "RESULTS\n\n an earlier run\n", {});
-  interp().call({gui->run_button.path(), "invoke"});
+  probe().pane_insert("1.0", "RESULTS\n\n an earlier run\n", {});
+  interp().call({probe().run_button.path(), "invoke"});
   settle();
   EXPECT_TRUE(desktop->infos.empty());
   ASSERT_EQ(desktop->errors.size(), 1u);
   EXPECT_EQ(desktop->errors[0], "The results of this run are not shown: VTSummary_mates.txt.out has been changed since "
                                 "the engine wrote it (a later run on a file of the same name?).");
-  EXPECT_EQ(gui->resultado_widget.call({"get", "1.0", "end-1c"}), "RESULTS\n\n an earlier run\n");
+  EXPECT_EQ(probe().resultado_widget.call({"get", "1.0", "end-1c"}), "RESULTS\n\n an earlier run\n");
   EXPECT_TRUE(run_enabled());
 }
 
@@ -83,7 +81,7 @@ TEST_F(TwoWindowsTest, AnEngineThatDoesNotReportHasOnlyASummaryNewerThanTheRunSh
   // must start on a later one.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   folder.script("Velutra_v1.2.2_U", "exit 0");
-  interp().call({gui->run_button.path(), "invoke"});
+  interp().call({probe().run_button.path(), "invoke"});
   settle();
   EXPECT_TRUE(desktop->infos.empty());
   ASSERT_EQ(desktop->errors.size(), 1u);
@@ -91,7 +89,7 @@ TEST_F(TwoWindowsTest, AnEngineThatDoesNotReportHasOnlyASummaryNewerThanTheRunSh
                                     folder / "VLT_Results" + " was not written by this run: it was last changed on "),
             0u)
       << desktop->errors[0];
-  EXPECT_EQ(gui->resultado_widget.call({"get", "1.0", "end-1c"}), "");
+  EXPECT_EQ(probe().resultado_widget.call({"get", "1.0", "end-1c"}), "");
 }
 
 }  // namespace

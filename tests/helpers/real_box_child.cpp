@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/gui.hpp"
+#include "helpers/gui_probe.hpp"
 
 namespace {
 
@@ -49,6 +50,6 @@ int main(int argc, char** argv) {
   velutra::GUI gui(std::make_unique<RealBoxesPressedOk>(argv[1]));
   gui.open();
   std::printf("still running, window %s, RUN %s\n", gui.interp.call({"winfo", "exists", "."}).c_str(),
-              gui.run_button.instate("disabled") ? "off" : "on");
+              velutra::testing::GuiProbe(gui).run_button.instate("disabled") ? "off" : "on");
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/gui.hpp"
+#include "helpers/gui_probe.hpp"
 
 namespace {
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   velutra::GUI gui(std::make_unique<ChooseOnce>(argv[2]));
-  gui.engine_folder = argv[1];
+  velutra::testing::GuiProbe(gui).set_engine_folder(argv[1]);
   gui.interp.call({".", "configure", "-background", velutra::kCream});
   const tk::Command start = gui.interp.command([&gui](const tk::Args&) {
     gui.open();
