@@ -51,7 +51,7 @@ void write_resampled(const ChunkSink& sink, const std::vector<ResampledColumn>& 
 
 // The share of the run's time each of its stages is expected to take, in the
 // order they run, so the window's bar moves at one pace: for a discrete file
-// random mating (with premating numbers), isolation and the bootstrap of the
+// isolation, random mating (with premating numbers) and the bootstrap of the
 // joint indices, whose costs an iteration grow with the table's cells (about
 // 0.035, 0.014 and 0.013 us a cell on one core, measured on tables of 3 x 3
 // to 30 x 30); for a continuous file the correlation and, for format 4, the
@@ -59,9 +59,8 @@ void write_resampled(const ChunkSink& sink, const std::vector<ResampledColumn>& 
 std::vector<double> stage_weights(const std::variant<DiscreteTable, ContinuousData, InputError>& input) {
   if (const auto* table = std::get_if<DiscreteTable>(&input)) {
     const double cells = static_cast<double>(table->K1) * static_cast<double>(table->K2);
-    std::vector<double> weights;
-    if (table->has_premating()) weights.push_back(0.1 + 0.035 * cells);
-    weights.push_back(0.1 + 0.014 * cells);
+    std::vector<double> weights{0.1 + 0.035 * cells};
+    if (table->has_premating()) weights.push_back(0.1 + 0.014 * cells);
     weights.push_back(0.12 + 0.013 * cells);
     return weights;
   }
