@@ -1,5 +1,7 @@
 #include "app/results_copy.hpp"
 
+#include "base/results_folder.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,26 +14,7 @@
 
 namespace velutra {
 
-contract::FileIdentity identity_from_stat(const struct stat& st) {
-  contract::FileIdentity id;
-  id.device = static_cast<unsigned long long>(st.st_dev);
-  id.inode = static_cast<unsigned long long>(st.st_ino);
-  id.size = S_ISDIR(st.st_mode) ? 0 : static_cast<unsigned long long>(st.st_size);
-  id.changed_ns = static_cast<long long>(st.st_ctim.tv_sec) * 1'000'000'000LL + st.st_ctim.tv_nsec;
-  return id;
-}
-
 namespace {
-
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f = -1) : fd(f) {}
-  Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
-  Fd(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 std::string system_error(int error) { return std::strerror(error); }
 
@@ -106,21 +89,20 @@ std::optional<std::vector<std::string>> regular_files_in(int folder, std::string
 std::optional<std::string> copy_folder(int from_fd, int target_fd, const CopyItem& item) {
   const int source = ::openat(from_fd, item.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (source < 0) return item.name + " is no longer in the results folder (" + system_error(errno) + ")";
-  const Fd source_fd(source);
+  const UniqueFd source_fd(source);
   if (::mkdirat(target_fd, item.name.c_str(), 0777) != 0 && errno != EEXIST) {
     return item.name + " cannot be made there: " + system_error(errno);
   }
   const int target = ::openat(target_fd, item.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (target < 0) return item.name + " there is not a folder (" + system_error(errno) + ")";
-  const Fd target_folder(target);
+  const UniqueFd target_folder(target);
   std::string error;
   const std::optional<std::vector<std::string>> names = regular_files_in(source, error);
   if (!names) return item.name + " cannot be read: " + error;
   for (const std::string& name : *names) {
-    const int from = open_regular_file(source, name, error);
-    if (from < 0) return item.name + "/" + name + " cannot be read: " + error;
-    const Fd from_file(from);
-    if (std::optional<std::string> failed = copy_into(from, target, name)) {
+    auto from = open_regular_at(source, name);
+    if (auto* why = std::get_if<std::string>(&from)) return item.name + "/" + name + " cannot be read: " + *why;
+    if (std::optional<std::string> failed = copy_into(std::get<OpenedFile>(from).fd.get(), target, name)) {
       return item.name + "/" + name + " " + *failed;
     }
   }
@@ -128,29 +110,6 @@ std::optional<std::string> copy_folder(int from_fd, int target_fd, const CopyIte
 }
 
 }  // namespace
-
-contract::FileIdentity identity_of_fd(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return {};
-  return identity_from_stat(info);
-}
-
-int open_regular_file(int folder_fd, const std::string& name, std::string& error) {
-  const int fd = ::openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = errno == ELOOP ? "it is a symbolic link" : system_error(errno);
-    return -1;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = "it is not a regular file";
-    ::close(fd);
-    return -1;
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
-}
 
 std::vector<std::string> names_already_in(int target_fd, const std::vector<CopyItem>& items) {
   std::vector<std::string> present;
@@ -164,27 +123,27 @@ std::vector<std::string> names_already_in(int target_fd, const std::vector<CopyI
 std::optional<std::string> copy_run_files(int from_fd, int target_fd, const std::vector<CopyItem>& items) {
   // Every file is checked before any is copied: a run whose files are not
   // all its own is not saved in part.
-  std::vector<Fd> opened;
+  std::vector<UniqueFd> opened;
   for (const CopyItem& item : items) {
     if (item.folder) {
       opened.emplace_back(-1);
       continue;
     }
-    std::string error;
-    const int fd = open_regular_file(from_fd, item.name, error);
-    if (fd < 0) {
-      if (error == system_error(ENOENT)) return item.name + " is no longer in the results folder";
-      return item.name + " cannot be read: " + error;
+    auto file = open_regular_at(from_fd, item.name);
+    if (auto* why = std::get_if<std::string>(&file)) {
+      if (*why == system_error(ENOENT)) return item.name + " is no longer in the results folder";
+      return item.name + " cannot be read: " + *why;
     }
-    opened.emplace_back(fd);
-    if (item.written && identity_of_fd(fd) != *item.written) {
+    OpenedFile& found = std::get<OpenedFile>(file);
+    opened.push_back(std::move(found.fd));
+    if (item.written && found.identity != *item.written) {
       return item.name + " has been replaced since this run (by a later run on a file of the same name)";
     }
   }
   for (std::size_t i = 0; i < items.size(); ++i) {
     const CopyItem& item = items[i];
     std::optional<std::string> failed =
-        item.folder ? copy_folder(from_fd, target_fd, item) : copy_into(opened[i].fd, target_fd, item.name);
+        item.folder ? copy_folder(from_fd, target_fd, item) : copy_into(opened[i].get(), target_fd, item.name);
     if (failed) return item.folder ? *failed : item.name + " " + *failed;
   }
   return std::nullopt;

@@ -2,8 +2,6 @@
 // user chose, each checked to be the file the run wrote.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,15 +30,5 @@ std::vector<std::string> names_already_in(int target_fd, const std::vector<CopyI
 // leaves what was there whole. Gives one line saying which file failed and
 // why, or nothing.
 std::optional<std::string> copy_run_files(int from_fd, int target_fd, const std::vector<CopyItem>& items);
-
-// Opens the regular file `name` of the open folder `folder_fd` for reading,
-// never through a link and never blocking on a FIFO or a device. Gives the
-// descriptor (reads block again) or -1 with `error` saying why ("it is not
-// a regular file", or the system's message).
-int open_regular_file(int folder_fd, const std::string& name, std::string& error);
-
-// The identity of an opened file, and of a file from its status.
-contract::FileIdentity identity_of_fd(int fd);
-contract::FileIdentity identity_from_stat(const struct stat& st);
 
 }  // namespace velutra

@@ -32,6 +32,24 @@ contract::FileIdentity identity_of(const struct stat& st) {
   return id;
 }
 
+std::variant<OpenedFile, std::string> open_regular_at(int folder_fd, std::string_view name) {
+  const std::string entry(name);
+  if (entry.empty() || entry.find('/') != std::string::npos) return std::string("it is not a file name");
+  // Without blocking: a FIFO put in its place would hold the open until a
+  // writer came.
+  UniqueFd fd(::openat(folder_fd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd) {
+    const int error = errno;
+    return error == ELOOP ? std::string("it is a symbolic link") : std::string(std::strerror(error));
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return std::string(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return std::string("it is not a regular file");
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return std::string(std::strerror(errno));
+  return OpenedFile{std::move(fd), identity_of(st)};
+}
+
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -264,24 +282,6 @@ std::optional<contract::FileIdentity> ResultsFolder::identity(std::string_view n
   struct stat st {};
   if (::fstatat(fd_.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   return identity_of(st);
-}
-
-std::variant<ResultsFolder::OpenedFile, std::string> ResultsFolder::open_regular(std::string_view name) const {
-  const std::string entry(name);
-  if (entry.empty() || entry.find('/') != std::string::npos) return std::string("it is not a file name");
-  // Without blocking: a FIFO put in its place would hold the open until a
-  // writer came.
-  UniqueFd fd(::openat(fd_.get(), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!fd) {
-    const int error = errno;
-    return error == ELOOP ? std::string("it is a symbolic link") : system_message(error);
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return system_message(errno);
-  if (!S_ISREG(st.st_mode)) return std::string("it is not a regular file");
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return system_message(errno);
-  return OpenedFile{std::move(fd), identity_of(st)};
 }
 
 std::variant<UniqueFd, std::string> ResultsFolder::open_subfolder(std::string_view name) const {

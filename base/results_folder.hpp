@@ -45,6 +45,17 @@ class UniqueFd {
 // What identifies an opened file or folder, from fstat.
 contract::FileIdentity identity_of(const struct stat& st);
 
+// Opens the regular file `name` of the open folder `folder_fd` for reading:
+// never through a link, never blocking on a FIFO or a device, judged on the
+// opened descriptor. Gives the descriptor (blocking again) and its identity,
+// or one line saying why not ("it is not a regular file", "it is a symbolic
+// link", the system's message).
+struct OpenedFile {
+  UniqueFd fd;
+  contract::FileIdentity identity;
+};
+std::variant<OpenedFile, std::string> open_regular_at(int folder_fd, std::string_view name);
+
 // Opens the folder at the absolute `path`, one component at a time from
 // "/": each component must be a folder owned by the running user or root
 // that others cannot write (unless its sticky bit is set); a symbolic link
@@ -82,16 +93,11 @@ class ResultsFolder {
   // when there is none.
   std::optional<contract::FileIdentity> identity(std::string_view name) const;
 
-  // Opens the regular file `name` of the folder for reading: never through a
-  // link, never blocking on a FIFO or a device, judged on the opened
-  // descriptor. Gives the descriptor (blocking again) and its identity, or
-  // one line saying why not ("it is not a regular file", the system's
-  // message).
-  struct OpenedFile {
-    UniqueFd fd;
-    contract::FileIdentity identity;
-  };
-  std::variant<OpenedFile, std::string> open_regular(std::string_view name) const;
+  // Opens the regular file `name` of the folder, as open_regular_at.
+  using OpenedFile = velutra::OpenedFile;
+  std::variant<OpenedFile, std::string> open_regular(std::string_view name) const {
+    return open_regular_at(fd_.get(), name);
+  }
 
   // Opens the folder `name` of the folder (not through a link).
   std::variant<UniqueFd, std::string> open_subfolder(std::string_view name) const;
