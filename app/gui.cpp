@@ -267,6 +267,7 @@ void GUI::hide_progress_bar() {
 }
 
 void GUI::show_busy(bool busy) {
+  busy_ = busy;
   const std::string flag = busy ? "disabled" : "!disabled";
   for (const Widget* w : {&input_button, &alfa, &alfaM, &iter_, &IC_, &NormCheck}) w->state(flag);
   if (busy) run_button.state("disabled");

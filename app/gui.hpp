@@ -133,6 +133,7 @@ class GUI {
   std::deque<tk::Command> handlers_;  // a deque: handing one out keeps the others in place
   double scale_ = 1;                   // the screen's scale against 96 dpi
   bool running_ = false;               // the RUN command is under way
+  bool busy_ = false;                  // INPUT, RUN, the fields and the list greyed (a run or a load)
   bool run_failed_ = false;
   std::unique_ptr<tk::PingAnswer> ping_;
   // The files of the newest run shown in the results pane, if any.

@@ -65,6 +65,9 @@ void GUI::build_field(Field field, const std::string& frame, const std::string& 
           if (occasion != Occasion::key) verdict.run = RunSwitch::leave;
           else run_failed_ = false;
         }
+        // While a run or a load lasts the focus still comes and goes (a click
+        // on a table, the box at the end): RUN stays greyed until it is over.
+        if (busy_) verdict.run = RunSwitch::leave;
         shown.configure({"-text", verdict.caption, "-style", verdict.style});
         if (verdict.run != RunSwitch::leave) set_run_enabled(verdict.run == RunSwitch::enable);
         return std::string(verdict.accepted ? "1" : "0");

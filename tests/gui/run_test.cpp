@@ -282,15 +282,25 @@ TEST_F(LongRunTest, TheBarFollowsTheEnginesProgressAndUserInputDoesNothing) {
     interp().call({"event", "generate", probe().alfa.path(), "<KeyPress>", "-keysym", "9"});
     interp().call({probe().run_button.path(), "invoke"});
     interp().call({"event", "generate", probe().alfa.path(), "<KeyPress>", "-keysym", "F5"});
+    // The focus leaving a field (for a table, say) checks the field again,
+    // which must not give RUN back while the run lasts.
+    interp().call({"focus", "-force", probe().resultado_widget.path()});
+    interp().update();
+    greyed.push_back(probe().run_button.instate("disabled"));
   });
   at(1300, look);
   std::string at_info;
-  desktop->on_info = [&](const std::string&) { at_info = probe().pb.cget("-value"); };
+  bool run_greyed_at_info = false;
+  desktop->on_info = [&](const std::string&) {
+    at_info = probe().pb.cget("-value");
+    run_greyed_at_info = probe().run_button.instate("disabled");
+  };
   press_run();
 
   EXPECT_EQ(bar, (std::vector<std::string>{"50.0", "75.0"})) << "the engine's whole run, never back";
   EXPECT_EQ(at_info, "100") << "and to its end";
-  EXPECT_EQ(greyed, std::vector<bool>(7, true));
+  EXPECT_EQ(greyed, std::vector<bool>(8, true));
+  EXPECT_TRUE(run_greyed_at_info) << "RUN stays greyed until the box is closed";
   EXPECT_EQ(desktop->chooser_calls, 0);
   EXPECT_EQ(probe().alfa.call({"get"}), "0.05");
   EXPECT_EQ(desktop->infos, std::vector<std::string>{"Velutra finished!"}) << "one run only";
