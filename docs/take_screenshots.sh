@@ -8,9 +8,10 @@
 # INPUT and RUN are pressed with their shortcuts (Control-O, Control-R) and
 # the chooser takes the typed path in its file name field, which holds the
 # focus when it opens, so no click depends on where the buttons are. Only
-# three things are placed by the window's layout at its default size on a
-# 96 dpi screen: the point over the results pane where the mouse wheel
-# scrolls it, the Iterations field and the first cell of a grid.
+# four things are placed by the window's layout at its default size on a
+# 96 dpi screen: the verdict's line in the results pane (clicked to bring the
+# keyboard there), the Iterations field, the first cell of a grid, and a
+# point of the pane in the window made larger.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -19,7 +20,7 @@ work=$(mktemp -d)
 trap 'kill "${desk:-}" "${server:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # -displayfd takes a display number no other server holds.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 server=$!
 until [ -s "$work/display" ]; do sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
@@ -52,9 +53,17 @@ finish_run() {  # RUN, the box shot when asked, OK
   xdotool key Return
   sleep 1
 }
-wheel_down() {  # wheel_down N: N steps of the wheel over the results pane
-  xdotool mousemove 770 450
-  for _ in $(seq "$1"); do xdotool click 5; done
+summary() {  # summary NAME: where the window found the summary of input NAME
+  sed -n "s/.*Summary file found: \(.*\/VTSummary_$1\.out\).*/\1/p" "$work/console" | tail -1
+}
+to_heading() {  # to_heading NAME TITLE [X Y]: the pane's view to TITLE of NAME's summary
+  # A click (at X Y, over the pane) puts the keyboard in the pane, where
+  # each Down moves the view a line; the pane's title and a blank line come
+  # before the summary's first line.
+  local line
+  line=$(grep -n -m1 -x "$2" "$(summary "$1")" | cut -d: -f1)
+  xdotool mousemove "${3:-700}" "${4:-402}" click 1
+  xdotool key --repeat "$((line + 1))" --delay 15 Down
 }
 
 # A first analysis of the discrete example.
@@ -63,7 +72,15 @@ choose "$PWD/examples/wing_pattern.txt" guide-02-chooser
 shot guide-03-loaded
 finish_run guide-04-finished
 shot guide-05-results
-wheel_down 65         # to BEST MODEL, 50 pixels a step
+
+# The pane's menu, opened with the right button below the verdict, which a
+# triple click has selected (so Copy is on).
+xdotool mousemove 700 402 click --repeat 3 1
+xdotool mousemove 580 445 click 3
+shot guide-13-menu
+xdotool key Escape
+
+to_heading wing_pattern.txt "BEST MODEL"  # the click also clears the selection
 shot guide-06-models
 
 # The continuous example.
@@ -92,18 +109,30 @@ xdotool mousemove 154 352 click 1
 keys ctrl+End
 shot guide-09-large-grid
 
-# A long run in progress on that grid, then Escape, which ends it.
+# A long run in progress on that grid (the most iterations there are), shot
+# once the time it has left is known, then Escape, which ends it.
 xdotool mousemove 172 202 click --repeat 3 1
-xdotool type "1000000"
+xdotool type "10000000"
 keys ctrl+r
-sleep 5
+sleep 6
 shot guide-10-running
 keys Escape
 sleep 3
+xdotool mousemove 172 202 click --repeat 3 1
+xdotool type "10000"
+
+# The window made larger: the results pane takes the room, here enough for
+# every column of the discrete example's pair indices.
+choose "$PWD/examples/wing_pattern.txt"
+finish_run
+xdotool windowsize --sync "$window" 1680 800
+sleep 1
+to_heading wing_pattern.txt "PAIR INDICES" 1200 500
+shot guide-14-larger
+xdotool windowsize --sync "$window" 1024 700
 
 # The engine's figures of the two examples, from where the window found the
 # summaries: the PDF at 120 pixels an inch, about 800 pixels across.
-folder=$(sed -n 's/.*Summary file found: \(.*\)\/VTSummary_wing_pattern.txt.out.*/\1/p' "$work/console" | head -1)
-pdftoppm -r 120 -png -singlefile "$folder/VTSummary_wing_pattern.txt.pdf" "$out/guide-11-figures"
-pdftoppm -r 120 -png -singlefile "$folder/VTSummary_body_length.csv.pdf" "$out/guide-12-figures-continuous"
+pdftoppm -r 120 -png -singlefile "$(summary wing_pattern.txt | sed 's/\.out$/.pdf/')" "$out/guide-11-figures"
+pdftoppm -r 120 -png -singlefile "$(summary body_length.csv | sed 's/\.out$/.pdf/')" "$out/guide-12-figures-continuous"
 echo "pictures in $out/"
