@@ -77,7 +77,7 @@ shot guide-05-results
 # triple click has selected (so Copy is on).
 xdotool mousemove 700 402 click --repeat 3 1
 xdotool mousemove 580 445 click 3
-shot guide-13-menu
+shot guide-14-menu
 xdotool key Escape
 
 to_heading wing_pattern.txt "BEST MODEL"  # the click also clears the selection
@@ -128,7 +128,7 @@ finish_run
 xdotool windowsize --sync "$window" 1680 800
 sleep 1
 to_heading wing_pattern.txt "PAIR INDICES" 1200 500
-shot guide-14-larger
+shot guide-13-larger
 xdotool windowsize --sync "$window" 1024 700
 
 # The engine's figures of the two examples, from where the window found the
