@@ -384,8 +384,8 @@ void GUI::update_min_size() {
 void GUI::bind_shortcuts() {
   // Invoking a button does nothing while it is disabled, so RUN's keys work
   // exactly while RUN can be pressed. Both letter cases: Caps Lock must not
-  // turn a shortcut off. The results pane is an editable text, whose own
-  // Control-O inserts a line: there the shortcut comes first and alone.
+  // turn a shortcut off. The results pane is a text widget, whose own
+  // Control-O would insert a line: there the shortcut comes first and alone.
   const std::vector<Obj> press_input{input_button.path(), "invoke"};
   const std::vector<Obj> press_run{run_button.path(), "invoke"};
   for (const std::string& tag : {std::string("."), resultado_widget.path()}) {

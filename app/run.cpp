@@ -21,6 +21,7 @@
 #include "app/gui.hpp"
 #include "app/run_progress.hpp"
 #include "base/contract.hpp"
+#include "base/results_folder.hpp"
 #include "tk/events.hpp"
 
 namespace velutra {
@@ -185,6 +186,12 @@ void GUI::prepare_run() {
   pb.configure({"-value", 0});
   pb.grid_show();
   interp.update_idletasks();
+  // The results folder is made private when others could reach it. Opened
+  // here first, before the engine, so the user who started the window from
+  // a terminal is told; a folder that cannot be used is the engine's to report.
+  std::string made_private;
+  (void)ResultsFolder::open(engine_folder, &made_private);
+  if (!made_private.empty()) *console << made_private << '\n';
   // No line end: what the console gets next continues this line.
   *console << settings_echo(dic, modeltypes) << std::flush;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -115,6 +116,25 @@ TEST_F(RunTest, SuccessfulRunsAnnounceThemselvesAndStackTheirSummaries) {
   EXPECT_EQ(tags_at("5.0"), "titulo1 subrayado verde");
   EXPECT_EQ(tags_at("9.1"), "normal verde");
   EXPECT_TRUE(run_enabled());
+}
+
+// A results folder others could read is made the user's alone before the
+// engine runs, and the console, where the settings echo goes, says so.
+TEST_F(RunTest, AResultsFolderOpenToOthersIsMadePrivateAndTheConsoleSaysSo) {
+  std::filesystem::create_directory(folder / "VLT_Results");
+  ASSERT_EQ(::chmod((folder / "VLT_Results").c_str(), 0755), 0);
+  write_engine("Summary of m1\n");
+  press_run();
+  EXPECT_EQ(console.str().rfind("made " + folder / "VLT_Results" + " private (0700): it was 0755, open to others\n" +
+                                    kEchoOfInitialSettings,
+                                0),
+            0u)
+      << console.str();
+  EXPECT_EQ(std::filesystem::status(folder / "VLT_Results").permissions(), std::filesystem::perms::owner_all);
+  // Once private, nothing more is said.
+  console.str("");
+  press_run();
+  EXPECT_EQ(console.str().rfind(kEchoOfInitialSettings, 0), 0u) << console.str();
 }
 
 TEST_F(RunTest, EngineFailureKeepsEarlierResultsAndSwitchesRunOff) {
