@@ -13,8 +13,11 @@ std::string what_it_does() {
          "file (a discrete file, .txt or .dat, or a continuous one, .csv or .tsv) and shows it in a table; the "
          "PARAMETERS and MODELS boxes set the analysis; RUN runs the analysis engine, " +
          contract::engine_file_name() +
-         ", which lies in the same folder as this program, and shows its summary under RESULTS. The window "
-         "needs a graphical display. Arguments other than --help and --version are ignored.";
+         ", which lies in the same folder as this program, and shows its summary under RESULTS. The "
+         "results pane's menu (right click, Shift-F10 or the Menu key) copies from the summary, opens the "
+         "summary, the figure, the workbook or the results folder with the desktop's own programs (xdg-open) "
+         "and saves every file of the run in a folder of your choice (Control-S). The window needs a graphical "
+         "display. Arguments other than --help and --version are ignored.";
 }
 
 std::vector<usage::Group> option_groups() {

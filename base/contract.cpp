@@ -391,7 +391,13 @@ std::string where_summaries_go() {
          " beside the programs when the user running them can create and write that folder there (never under "
          "/usr); otherwise to " + std::string(data_folder_name) + "/" + results +
          " in the user's data folder ($XDG_DATA_HOME, by default ~/.local/share), created as needed. A later run "
-         "on a file of the same name replaces its summary.";
+         "on a file of the same name replaces its summary. The folder is the user's alone: one that others could "
+         "read or write is made private (0700) first, and one that another user owns, or on whose way a folder "
+         "belongs to another user or may be written by others without the sticky bit, is refused. A name too "
+         "long for the file system is cut and ends in ~ and 16 hexadecimal digits. Once its files are in place "
+         "the engine says on standard output which ones it wrote, one line each: \"Velutra: results folder "
+         "DEVICE:INODE PATH\", then \"Velutra: wrote KIND DEVICE:INODE SIZE CHANGED_NS NAME\" per file, the "
+         "summary last, with spaces and other special bytes of a name as %XX.";
 }
 
 }  // namespace velutra::contract
