@@ -13,22 +13,19 @@
 #include "engine/summary.hpp"
 #include "engine/text_table.hpp"
 #include "engine_tables.hpp"
+#include "summary_checks.hpp"
 
 namespace velutra::engine {
 namespace {
+
+using testing::expect_fits_pane;
+using testing::lines_of;
 
 Settings settings_for(const std::string& file, std::vector<std::string> extra = {}) {
   std::vector<std::string> args{"-path", "/data/", "-input", file};
   args.insert(args.end(), extra.begin(), extra.end());
   auto parsed = parse_command_line(args);
   return std::get<Settings>(parsed);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -48,26 +45,6 @@ DiscreteResults analysed(const Settings& s, const DiscreteTable& t, int threads 
 
 std::string discrete_text(const Settings& s, const DiscreteTable& t, int threads = 2) {
   return discrete_summary(s, t, analysed(s, t, threads));
-}
-
-// Every line of prose fits the pane; every table row has as many cells as
-// its heading line has, or fewer when its last cells are blank.
-void expect_fits_pane(const std::string& text) {
-  for (const std::string& line : lines_of(text)) {
-    if (line.find('\t') == std::string::npos) {
-      EXPECT_TRUE(fits_pane(line)) << line;
-      continue;
-    }
-    // In a table row every cell but the last keeps within its column, so
-    // the next one starts on its tab stop.
-    std::vector<std::string> cells;
-    std::istringstream row(line);
-    for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
-    for (std::size_t k = 0; k + 1 < cells.size(); ++k) {
-      const int room = (k == 0 ? summary_pane::label_column : summary_pane::value_column) - summary_pane::cell_gap;
-      EXPECT_LE(summary_pane::text_width(cells[k]), room) << cells[k] << " in " << line;
-    }
-  }
 }
 
 TEST(DiscreteSummary, HeadlineConclusionSectionsAndSettings) {

@@ -16,31 +16,14 @@
 #include "engine/continuous_models.hpp"
 #include "engine/discrete_analysis.hpp"
 #include "engine/model_fit.hpp"
+#include "reference_fields.hpp"
 
 namespace velutra::engine {
 namespace {
 
-std::vector<std::string> split(const std::string& line, char by) {
-  std::vector<std::string> out;
-  std::string field;
-  std::istringstream in(line);
-  while (std::getline(in, field, by)) out.push_back(field);
-  return out;
-}
-
-double number(const std::string& text) {
-  if (text == "inf") return std::numeric_limits<double>::infinity();
-  if (text == "-inf") return -std::numeric_limits<double>::infinity();
-  if (text == "nan" || text == "-") return std::numeric_limits<double>::quiet_NaN();
-  return std::stod(text);
-}
-
-std::vector<double> numbers(const std::string& text) {
-  std::vector<double> out;
-  if (text == "-") return out;
-  for (const std::string& f : split(text, ',')) out.push_back(std::stod(f));
-  return out;
-}
+using testing::number;
+using testing::numbers;
+using testing::split;
 
 struct ExpectedParameter {
   std::string name;

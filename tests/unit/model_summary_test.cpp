@@ -14,6 +14,7 @@
 #include "base/summary_pane.hpp"
 #include "engine/prose.hpp"
 #include "engine/text_table.hpp"
+#include "summary_checks.hpp"
 
 namespace velutra::engine {
 namespace {
@@ -152,22 +153,7 @@ TEST(ModelSection, SaysWhatTheFitsShow) {
 // Prose and headings fit the results pane; in a table row every cell but
 // the last keeps within its column, so the next one starts on its tab stop.
 TEST(ModelSection, FitsThePane) {
-  for (const Case& c : cases()) {
-    std::istringstream in(c.section());
-    for (std::string line; std::getline(in, line);) {
-      if (line.find('\t') == std::string::npos) {
-        EXPECT_TRUE(fits_pane(line)) << c.what << ": " << line;
-        continue;
-      }
-      std::vector<std::string> cells;
-      std::istringstream row(line);
-      for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
-      for (std::size_t k = 0; k + 1 < cells.size(); ++k) {
-        const int room = (k == 0 ? summary_pane::label_column : summary_pane::value_column) - summary_pane::cell_gap;
-        EXPECT_LE(summary_pane::text_width(cells[k]), room) << c.what << ": " << cells[k] << " in " << line;
-      }
-    }
-  }
+  for (const Case& c : cases()) testing::expect_fits_pane(c.section(), c.what);
 }
 
 // The words about the best model agree with its printed estimate: e^c of
