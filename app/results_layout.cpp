@@ -1,15 +1,11 @@
 #include "app/results_layout.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
-#include "base/contract.hpp"
 #include "base/line_reader.hpp"
 #include "base/utf8.hpp"
 
@@ -32,13 +28,6 @@ PaneInsert summary_line(std::size_t r, std::string_view line, bool had_line_end)
     default:
       return {std::to_string(r + 4) + ".0", std::move(text), {"normal"}};
   }
-}
-
-std::string summary_path(std::string_view results_folder, std::string_view input_file) {
-  std::string path(results_folder);
-  path += '/';
-  path += contract::summary_file_name(input_file);
-  return path;
 }
 
 namespace {
@@ -205,25 +194,6 @@ std::optional<PaneInsert> changes_note(const SummaryRead& read, std::size_t max_
   if (!rest.empty()) text += rest + ".";
   text += "\n";
   return PaneInsert{"3.0", std::move(text), {"normal"}};
-}
-
-SummaryRead read_summary_file(const std::string& path, const PlaceLine& place,
-                              std::size_t max_line) {
-  errno = 0;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    const int error = errno;
-    SummaryRead read;
-    read.outcome = SummaryRead::Outcome::cannot_open;
-    read.error = error != 0 ? std::strerror(error) : "cannot open the file";
-    return read;
-  }
-  return read_summary(file, place, max_line);
-}
-
-bool something_exists_at(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
 }
 
 int request_width_at_base(const AreaRequest& r) {

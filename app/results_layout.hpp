@@ -41,9 +41,6 @@ PaneInsert results_title();
 // read with (the file's last line may have none).
 PaneInsert summary_line(std::size_t r, std::string_view line, bool had_line_end);
 
-// "VTSummary_{input file}.out" in `results_folder`, the folder the contract's
-// rule chose (contract::results_folder).
-std::string summary_path(std::string_view results_folder, std::string_view input_file);
 
 // Longest summary line shown whole. A longer line is shown cut to this many
 // bytes and marked "…": the text widget lays out a line as a whole, and a
@@ -132,13 +129,6 @@ SummaryRead read_summary(std::istream& in, const PlaceLine& place,
 // lines move down by one). Nothing when it was shown as written.
 std::optional<PaneInsert> changes_note(const SummaryRead& read, std::size_t max_line = kMaxSummaryLine,
                                        std::string_view file = {});
-
-// Opens the file at `path` (operating-system bytes) and reads it so.
-SummaryRead read_summary_file(const std::string& path, const PlaceLine& place,
-                              std::size_t max_line = kMaxSummaryLine);
-
-// Whether anything exists at `path` (a link is followed).
-bool something_exists_at(const std::string& path);
 
 // ---- The results area's size ----
 //

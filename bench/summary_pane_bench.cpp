@@ -5,6 +5,7 @@
 // as the pane was filled before it was read in steps.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -66,7 +67,7 @@ std::pair<double, double> timed(GUI& gui, const std::function<void()>& show) {
 
 int main() {
   const std::string folder = "/tmp/velutra-pane-bench";
-  std::system(("mkdir -p " + folder + "/VLT_Results").c_str());
+  std::filesystem::create_directories(folder + "/VLT_Results");
   GUI gui(std::make_unique<Quiet>());
   velutra::testing::GuiProbe probe(gui);
   probe.set_engine_folder(folder);

@@ -149,32 +149,6 @@ TEST(ResultsLayout, TheNoteSaysWhatWasChangedAndGoesUnderTheTitle) {
                        "that are not UTF-8, shown as \xEF\xBF\xBD.\n a\n\n b\xEF\xBF\xBD\n c\nRESULTS\n\nold\n");
 }
 
-TEST(ResultsLayout, SummaryFileBesideTheEngineKeepsTheInputsExtension) {
-  EXPECT_EQ(summary_path("/opt/v d/VLT_Results", "mates.txt"), "/opt/v d/VLT_Results/VTSummary_mates.txt.out");
-
-  TempFolder folder;
-  const auto count = [](const std::string& path) {
-    std::size_t n = 0;
-    return std::make_pair(read_summary_file(path, [&](const PaneInsert&) { ++n; }), n);
-  };
-  folder.write("VLT_Results/VTSummary_mates.txt.out", "a\nb\n");
-  const auto [read, lines] = count(summary_path(folder / "VLT_Results", "mates.txt"));
-  EXPECT_EQ(read.outcome, SummaryRead::Outcome::complete);
-  EXPECT_EQ(lines, 2u);
-
-  const auto [missing, none] = count(folder / "nothing.out");
-  EXPECT_EQ(missing.outcome, SummaryRead::Outcome::cannot_open);
-  EXPECT_EQ(missing.error, std::strerror(ENOENT));
-  EXPECT_FALSE(something_exists_at(folder / "nothing.out"));
-
-  // A folder where the file should be opens but cannot be read.
-  const auto [folder_read, no_lines] = count(folder / "VLT_Results");
-  EXPECT_EQ(folder_read.outcome, SummaryRead::Outcome::failed);
-  EXPECT_EQ(folder_read.error, std::strerror(EISDIR));
-  EXPECT_EQ(no_lines, 0u);
-  EXPECT_TRUE(something_exists_at(folder / "VLT_Results"));
-}
-
 TEST(ResultsLayout, RepairedConsoleTextReplacesOnlyMalformedBytes) {
   const std::string replacement = "\xEF\xBF\xBD";
   // A four-byte character straddling the writer's 1 MiB slice boundary.
